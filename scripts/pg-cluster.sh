@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A private PostgreSQL 15 cluster for the tests and the demo.
+#   pg-cluster.sh start DIR   -> creates (once) and starts a cluster in DIR, prints the
+#                                 environment lines (PGHOST, PGPORT, PGUSER) to source
+#   pg-cluster.sh stop DIR
+# The server refuses to run as root, so it runs as the "postgres" system user.
+# It listens on a Unix socket inside DIR only, with trust authentication: nothing
+# outside this machine's file system can reach it.
+set -euo pipefail
+cmd=${1:?start or stop}
+dir=$(realpath -m "${2:?cluster folder}")
+bindir=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
+[ -n "$bindir" ] || { echo "PostgreSQL 15 is not installed" >&2; exit 1; }
+
+as_pg() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+case "$cmd" in
+  start)
+    mkdir -p "$dir"
+    [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir"
+    if [ ! -f "$dir/data/PG_VERSION" ]; then
+      as_pg "$bindir/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+        || { cat "$dir/initdb.log" >&2; exit 1; }
+      cat >>"$dir/data/postgresql.conf" <<CONF
+listen_addresses = ''
+unix_socket_directories = '$dir'
+port = 5439
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+shared_buffers = 512MB
+work_mem = 64MB
+maintenance_work_mem = 512MB
+max_connections = 60
+CONF
+    fi
+    if ! as_pg "$bindir/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
+      as_pg "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w start >/dev/null \
+        || { cat "$dir/server.log" >&2; exit 1; }
+    fi
+    echo "export PGHOST='$dir' PGPORT=5439 PGUSER=postgres"
+    ;;
+  stop)
+    if [ -f "$dir/data/PG_VERSION" ]; then
+      as_pg "$bindir/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+    fi
+    ;;
+  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+esac

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace consumo {
+
+// Small questions to the ERP's database, each one statement on the module's
+// connection ("Data_Base"). None keeps state between calls.
+
+QDateTime DataServidor();                 // the server's current date and time
+QString UsuarioAtual();                   // current database user
+QVariant EmpresaAtual();                  // current company of the session, as int (0 for none)
+QString NomeEmpresa(double codigo);       // name upper-cased (a..z only), "<Todas>" for codigo <= 0
+std::optional<QImage> LogotipoEmpresa();  // the current company's bitmap logo; never throws
+QVariant BuscaValor(const QString &tabela, const QString &coluna, const QString &colunaChave,
+                    const QString &condicao, const QVariant &valor);
+QVariant ValorConfiguracao(const QString &coluna);
+void LimpaClausulaIn(int chave);
+void InsereClausulaIn(int chave, const QVariant &valor);
+bool PermissaoFormulario(const QString &acao, const QString &formulario);
+
+} // namespace consumo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace consumo {
+
+// The one place where exceptions stop. Every event handler of a module window,
+// and every exported entry point, runs its body through run(): a SilentAbort is
+// swallowed, anything else goes to the installed handler (the error dialog
+// after DBSync, a plain message box before it). Nothing escapes into Qt's
+// event loop or into the host.
+class ExceptionBoundary {
+public:
+    using Handler = std::function<void(const QString &message)>;
+
+    // Installs the module's handler; an empty handler restores the default box.
+    static void setHandler(Handler handler);
+    static bool hasHandler();
+
+    // Runs fn; returns false when it ended with an exception (shown or silent).
+    static bool run(const std::function<void()> &fn) noexcept;
+
+    // Hands one exception to the handler; never throws.
+    static void report(const std::exception &e) noexcept;
+    static void reportMessage(const QString &message) noexcept;
+};
+
+// connect() whose slot runs behind the boundary.
+template <typename Sender, typename Signal, typename Functor>
+QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, QObject *context,
+                                       Functor functor)
+{
+    return QObject::connect(sender, signal, context,
+                            [f = std::move(functor)](auto &&...args) mutable {
+                                ExceptionBoundary::run(
+                                    [&] { f(std::forward<decltype(args)>(args)...); });
+                            });
+}
+
+} // namespace consumo
