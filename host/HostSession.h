@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
+// The host's own database session: its connection (which it owns and closes)
+// and the session parameter rows it leaves for the module.
+class HostSession {
+public:
+    explicit HostSession(const QString &conninfo);
+    ~HostSession();
+    HostSession(const HostSession &) = delete;
+    HostSession &operator=(const HostSession &) = delete;
+
+    bool isOk() const;
+    QString errorMessage() const;
+    PGconn *handle() const { return m_conn; }
+
+    // Writes one "*BDE*NAME" row per parameter, in order.
+    bool writeSessionRows(const QStringList &nameValueLines);
+    // A trivial round trip: tells whether the connection still works.
+    bool ping();
+    QString lastError() const { return m_lastError; }
+
+    // The server part of the connection string (host, port, database), without
+    // the user or any password: what the module needs for a connection of its own.
+    QString serverName() const;
+    QString userName() const;
+
+private:
+    PGconn *m_conn = nullptr;
+    QString m_lastError;
+};

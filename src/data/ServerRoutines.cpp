@@ -1,0 +1,151 @@
+#include "data/ServerRoutines.h"
+
+#include "data/Query.h"
+#include "data/Statements.h"
+#include "data/VariantText.h"
+#include "errors/ModuleError.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace consumo {
+
+namespace {
+Query &load(Query &q, const char *name)
+{
+    loadDataStatement(q, QString::fromLatin1(name));
+    return q;
+}
+} // namespace
+
+QDateTime DataServidor()
+{
+    Query q;
+    load(q, "data_servidor").open();
+    return q.fieldByName(QStringLiteral("Data")).asDateTime();
+}
+
+QString UsuarioAtual()
+{
+    Query q;
+    load(q, "usuario_atual").open();
+    return q.fieldByName(QStringLiteral("USER")).asString();
+}
+
+QVariant EmpresaAtual()
+{
+    Query q;
+    load(q, "empresa_atual").open();
+    return QVariant(int(q.fieldByName(QStringLiteral("EMPRESA")).asInteger()));
+}
+
+QString NomeEmpresa(double codigo)
+{
+    if (codigo <= 0)
+        return QStringLiteral("<Todas>");
+    Query q;
+    load(q, "nome_empresa");
+    q.paramByName(QStringLiteral("empresa")).setDouble(codigo);
+    q.open();
+    QString name = q.fieldByName(QStringLiteral("NOME")).asString();
+    // Only a to z change case; accented letters stay as they are.
+    for (QChar &c : name)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return name;
+}
+
+std::optional<QImage> LogotipoEmpresa()
+{
+    try {
+        Query q;
+        load(q, "logotipo_empresa").open();
+        if (q.isEmpty() || q.fieldByName(QStringLiteral("LOGOTIPO")).isNull())
+            return std::nullopt;
+        QByteArray bytes = q.fieldByName(QStringLiteral("LOGOTIPO")).asBytes();
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "bmp");
+        reader.setDecideFormatFromContent(false);
+        QImage image = reader.read();
+        if (image.isNull())
+            return std::nullopt;
+        return image;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QVariant BuscaValor(const QString &tabela, const QString &coluna, const QString &colunaChave,
+                    const QString &condicao, const QVariant &valor)
+{
+    // Names and the condition come from the module's own fixed texts; the key
+    // value is always a bound parameter.
+    Query q;
+    q.addLine(QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ")
+              + colunaChave + QStringLiteral(" = :1"));
+    if (!condicao.isEmpty())
+        q.addLine(QStringLiteral("AND (") + condicao + QLatin1Char(')'));
+    q.paramByName(QStringLiteral("1")).setText(serverText(valor));
+    q.open();
+    if (q.isEmpty())
+        return QVariant();
+    return q.field(0).value();
+}
+
+QVariant ValorConfiguracao(const QString &coluna)
+{
+    Query q;
+    q.addLine(QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM KARVO.CONFIG_KARVO"));
+    q.open();
+    if (q.isEmpty())
+        return QVariant();
+    return q.fieldByName(coluna).value();
+}
+
+void LimpaClausulaIn(int chave)
+{
+    Query q;
+    load(q, "limpa_clausula_in");
+    q.paramByName(QStringLiteral("Chave")).setInteger(chave);
+    q.execSQL();
+}
+
+void InsereClausulaIn(int chave, const QVariant &valor)
+{
+    QString column;
+    switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::UChar:
+        column = QStringLiteral("NUMERO ) ");
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        column = QStringLiteral("DATA )");
+        break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        column = QStringLiteral("CARACTER ) ");
+        break;
+    default:
+        throw ModuleError(QStringLiteral("Tipo de dado inválido!"));
+    }
+    Query q;
+    q.addLine(QStringLiteral("INSERT INTO KARVO.CLAUSULA_IN ( CHAVE , "));
+    q.addLine(column);
+    q.addLine(QStringLiteral("VALUES ( :CHAVE , :DADOS )"));
+    q.paramByName(QStringLiteral("CHAVE")).setInteger(chave);
+    q.paramByName(QStringLiteral("DADOS")).setText(serverText(valor));
+    q.execSQL();
+}
+
+bool PermissaoFormulario(const QString &acao, const QString &formulario)
+{
+    Q_UNUSED(acao)
+    Q_UNUSED(formulario)
+    return true;
+}
+
+} // namespace consumo

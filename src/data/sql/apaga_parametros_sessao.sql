@@ -1,0 +1,1 @@
+delete from karvo.karvo_session where name like '*BDE*%'

@@ -1,0 +1,1 @@
+select PKG_KARVO.Get_Empresa() EMPRESA

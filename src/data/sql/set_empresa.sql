@@ -1,0 +1,1 @@
+SELECT PKG_KARVO.SET_EMPRESA(:empresa)

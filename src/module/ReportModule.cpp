@@ -1,0 +1,112 @@
+#include "module/ReportModule.h"
+
+#include "data/Query.h"
+#include "data/ServerRoutines.h"
+#include "data/TDataModule_Library.h"
+#include "errors/ExceptionBoundary.h"
+#include "errors/ModuleError.h"
+#include "errors/ServerErrorHandler.h"
+#include "module/ClockCheck.h"
+#include "module/ModuleFormats.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace consumo {
+
+namespace {
+ReportModule *s_current = nullptr;
+}
+
+ReportModule::ReportModule(const QString &programFolder)
+{
+    // Long-lived objects, in their order of creation.
+    m_dataModule = std::make_unique<TDataModule_Library>(programFolder);
+    setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+    m_localClock = [] { return QDateTime::currentDateTime(); };
+    m_serverClock = [] { return DataServidor(); };
+    s_current = this;
+}
+
+ReportModule::~ReportModule()
+{
+    LibExit();
+    if (s_current == this)
+        s_current = nullptr;
+}
+
+ReportModule *ReportModule::current() { return s_current; }
+
+int ReportModule::languageFromParam(const QString &value)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok && n >= 1 ? n : 1;
+}
+
+void ReportModule::DBSync(PGconn *hostHandle)
+{
+    ExceptionBoundary::setHandler(showServerTranslatedError);
+    if (!m_dataModule)
+        throw ModuleError(QStringLiteral("O módulo já foi liberado."));
+    if (!hostHandle)
+        throw ModuleError(QStringLiteral("Conexão do host inválida."));
+    Database &db = m_dataModule->Database1();
+    db.close();
+    db.attach(hostHandle);
+    const QString params = m_dataModule->LeParametrosSessao();
+    db.detach();
+    db.setParamsText(params);
+    db.attach(hostHandle);
+    m_dataModule->siLangDispatcher_Main().setActiveLanguage(
+        languageFromParam(db.paramValue(QStringLiteral("LANGUAGE"))));
+}
+
+void ReportModule::Ex_F_RConsumoObjetoCusto(bool modal)
+{
+    QDialog *form = m_reportFactory ? m_reportFactory() : nullptr;
+    AbreRelatorio(form, modal);
+}
+
+void ReportModule::AbreRelatorio(QDialog *form, bool modal)
+{
+    const QDateTime server = m_serverClock();
+    const QDateTime local = m_localClock();
+    if (modal) {
+        std::unique_ptr<QDialog> owned(form);
+        if (!clocksAgree(server, local)) {
+            QMessageBox::warning(nullptr, QString(), clockWarning());
+            return;
+        }
+        if (!form)
+            return;
+        form->exec();
+        return;
+    }
+    if (!form)
+        return;
+    m_modelessForms.emplace_back(form);
+    form->show();
+}
+
+int ReportModule::modelessFormCount() const
+{
+    int n = 0;
+    for (const auto &f : m_modelessForms)
+        if (f)
+            ++n;
+    return n;
+}
+
+void ReportModule::LibExit()
+{
+    // The module's code goes away with the library, so every window it made
+    // goes now; the host's connection is only detached.
+    for (auto &f : m_modelessForms)
+        delete f.data();
+    m_modelessForms.clear();
+    m_dataModule.reset();
+    ExceptionBoundary::setHandler({});
+}
+
+} // namespace consumo

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
+namespace consumo {
+
+class TDataModule_Library;
+
+// The module's spine: the long-lived objects created at load, what the three
+// entry points do with them, and what LibExit frees.
+class ReportModule {
+public:
+    using Clock = std::function<QDateTime()>;
+    using FormFactory = std::function<QDialog *()>;
+
+    // programFolder: where the controls' translation file is looked for
+    // (empty: the host program's folder).
+    explicit ReportModule(const QString &programFolder = QString());
+    ~ReportModule();
+    ReportModule(const ReportModule &) = delete;
+    ReportModule &operator=(const ReportModule &) = delete;
+
+    // The instance the exported entry points use.
+    static ReportModule *current();
+
+    void DBSync(PGconn *hostHandle);
+    void Ex_F_RConsumoObjetoCusto(bool modal);
+    void LibExit();
+
+    TDataModule_Library *dataModule() const { return m_dataModule.get(); }
+    int modelessFormCount() const;
+
+    // Seams for tests and for the report form that joins later.
+    void setLocalClock(Clock clock) { m_localClock = std::move(clock); }
+    void setServerClock(Clock clock) { m_serverClock = std::move(clock); }
+    void setReportFormFactory(FormFactory factory) { m_reportFactory = std::move(factory); }
+
+    // Language from the "LANGUAGE" parameter: missing, empty, not an integer or
+    // below 1 all give 1 (Portuguese). A number above the known languages is
+    // kept; the dispatcher then keeps its language name.
+    static int languageFromParam(const QString &value);
+
+    static QString clockWarning() { return QStringLiteral("Data/hora do servidor é muito diferente do computador local."); }
+
+private:
+    void AbreRelatorio(QDialog *form, bool modal);
+
+    std::unique_ptr<TDataModule_Library> m_dataModule;
+    std::vector<QPointer<QDialog>> m_modelessForms;
+    Clock m_localClock;
+    Clock m_serverClock;
+    FormFactory m_reportFactory;
+};
+
+} // namespace consumo
