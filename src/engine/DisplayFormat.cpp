@@ -1,0 +1,231 @@
+#include "engine/DisplayFormat.h"
+
+#include <QStringList>
+#include <cmath>
+
+namespace consumo {
+
+namespace {
+
+bool isPlaceholder(QChar c)
+{
+    return c == u'0' || c == u'#' || c == u',' || c == u'.';
+}
+
+// One section of a numeric mask: literal prefix, digit pattern, literal suffix.
+struct NumberSection {
+    QString prefix;
+    QString suffix;
+    bool grouping = false;
+    int minInteger = 0;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+
+    static NumberSection parse(const QString &text)
+    {
+        NumberSection s;
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.at(i) == u'0' || text.at(i) == u'#') {
+                if (first < 0)
+                    first = i;
+                last = i;
+            }
+        }
+        if (first < 0) { // no digits at all: the whole section is literal
+            s.prefix = unquote(text);
+            return s;
+        }
+        // A separator directly before the first digit belongs to the pattern.
+        while (first > 0 && isPlaceholder(text.at(first - 1)))
+            --first;
+        s.prefix = unquote(text.left(first));
+        s.suffix = unquote(text.mid(last + 1));
+        const QString pattern = text.mid(first, last - first + 1);
+        const int point = pattern.indexOf(u'.');
+        const QString integer = point < 0 ? pattern : pattern.left(point);
+        const QString fraction = point < 0 ? QString() : pattern.mid(point + 1);
+        s.grouping = integer.contains(u',');
+        s.minInteger = int(integer.count(u'0'));
+        s.minDecimals = int(fraction.count(u'0'));
+        s.maxDecimals = int(fraction.count(u'0') + fraction.count(u'#'));
+        return s;
+    }
+
+    static QString unquote(const QString &text)
+    {
+        QString out;
+        QChar quote;
+        for (QChar c : text) {
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+                else
+                    out += c;
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    QString apply(double magnitude, const QLocale &locale) const
+    {
+        QString digits = QString::number(magnitude, 'f', maxDecimals);
+        QString integer = digits.section(u'.', 0, 0);
+        QString fraction = digits.section(u'.', 1, 1);
+        while (fraction.size() > minDecimals && fraction.endsWith(u'0'))
+            fraction.chop(1);
+        if (integer == QLatin1String("0") && minInteger == 0)
+            integer.clear();
+        while (integer.size() < minInteger)
+            integer.prepend(u'0');
+        if (grouping && integer.size() > 3) {
+            const QString sep = locale.groupSeparator();
+            for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
+                integer.insert(i, sep);
+        }
+        QString out = prefix + integer;
+        if (!fraction.isEmpty())
+            out += locale.decimalPoint() + fraction;
+        return out + suffix;
+    }
+
+    bool roundsToZero(double magnitude) const
+    {
+        return QString::number(magnitude, 'f', maxDecimals).toDouble() == 0.0;
+    }
+};
+
+} // namespace
+
+QString DisplayFormat::formatNumber(double value, const QString &mask, const QLocale &locale)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return plain(value, locale);
+    const QStringList sections = mask.split(u';');
+    const NumberSection positive = NumberSection::parse(sections.value(0));
+    const double magnitude = std::fabs(value);
+    // A value that rounds to zero prints as zero, never as "-0,00".
+    if (positive.roundsToZero(magnitude)) {
+        if (sections.size() > 2 && !sections.at(2).isEmpty())
+            return NumberSection::parse(sections.at(2)).apply(0.0, locale);
+        return positive.apply(0.0, locale);
+    }
+    if (value < 0) {
+        if (sections.size() > 1 && !sections.at(1).isEmpty())
+            return NumberSection::parse(sections.at(1)).apply(magnitude, locale);
+        return QStringLiteral("-") + positive.apply(magnitude, locale);
+    }
+    return positive.apply(magnitude, locale);
+}
+
+QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &mask)
+{
+    if (!value.isValid())
+        return {};
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    bool afterHour = false; // "mm" right after the hour means minutes
+    int i = 0;
+    auto run = [&](QChar c) {
+        int n = 0;
+        while (i + n < mask.size() && mask.at(i + n).toLower() == c)
+            ++n;
+        return n;
+    };
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    while (i < mask.size()) {
+        const QChar c = mask.at(i).toLower();
+        int n = 1;
+        if (c == u'd') {
+            n = run(c);
+            out += n >= 2 ? two(d.day()) : QString::number(d.day());
+            afterHour = false;
+        } else if (c == u'm') {
+            n = run(c);
+            const int v = afterHour ? t.minute() : d.month();
+            out += n >= 2 ? two(v) : QString::number(v);
+            afterHour = false;
+        } else if (c == u'y') {
+            n = run(c);
+            out += n >= 3 ? QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) : two(d.year() % 100);
+            afterHour = false;
+        } else if (c == u'h') {
+            n = run(c);
+            out += n >= 2 ? two(t.hour()) : QString::number(t.hour());
+            afterHour = true;
+        } else if (c == u'n') {
+            n = run(c);
+            out += n >= 2 ? two(t.minute()) : QString::number(t.minute());
+            afterHour = false;
+        } else if (c == u's') {
+            n = run(c);
+            out += n >= 2 ? two(t.second()) : QString::number(t.second());
+            afterHour = false;
+        } else if (c == u'"' || c == u'\'') {
+            const int end = int(mask.indexOf(mask.at(i), i + 1));
+            const int stop = end < 0 ? int(mask.size()) : end;
+            out += mask.mid(i + 1, stop - i - 1);
+            n = stop - i + 1;
+        } else {
+            out += mask.at(i);
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString DisplayFormat::plain(const QVariant &value, const QLocale &locale)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QLocale l(locale);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l.toString(value.toDouble(), 'g', 15);
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString DisplayFormat::format(const QVariant &value, const QString &mask, const QLocale &locale)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    if (mask.isEmpty())
+        return plain(value, locale);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), mask);
+    case QMetaType::QDateTime:
+        return formatDateTime(value.toDateTime(), mask);
+    case QMetaType::QString: {
+        bool ok = false;
+        const double d = value.toString().toDouble(&ok);
+        return ok ? formatNumber(d, mask, locale) : value.toString();
+    }
+    default: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? formatNumber(d, mask, locale) : plain(value, locale);
+    }
+    }
+}
+
+} // namespace consumo

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/PageDocument.h"
+
+#include <QImage>
+#include <QPointF>
+
+class QPainter;
+
+namespace consumo {
+
+// Draws pages of the page model with QPainter on any device: PDF writer,
+// printer, screen image.
+class PageRenderer {
+public:
+    // pxPerMm: device pixels per millimetre; it must match the device's
+    // logical resolution so that point sizes come out right.
+    static void paint(QPainter &painter, const Page &page, qreal pxPerMm, const QPointF &origin = {});
+    // The page as a picture; zoom 1.0 is the screen's natural size (96 dpi).
+    static QImage toImage(const PageDocument &document, int pageIndex, qreal zoom);
+};
+
+} // namespace consumo
