@@ -1,0 +1,102 @@
+#include "search/SingleSearch.h"
+
+#include "errors/ModuleError.h"
+#include "search/SearchStatement.h"
+
+namespace consumo {
+
+SingleSearch::SingleSearch(Generation generation)
+    : m_generation(generation), m_query(QStringLiteral("Data_Base")), m_model(m_query)
+{
+}
+
+QStringList SingleSearch::operators() const
+{
+    return m_generation == Generation::Quinta ? SearchFilter::operatorsStartingWithIniciado()
+                                              : SearchFilter::operatorsStartingWithContendo();
+}
+
+void SingleSearch::open(const QString &sql, const QString &orderField)
+{
+    m_lines = SearchStatement::base(SearchStatement::Envelope::Global, sql);
+    m_filtered = false;
+    m_value = QVariant();
+    if (m_generation == Generation::Quinta && !orderField.trimmed().isEmpty())
+        SearchStatement::replaceSort(m_lines, SearchStatement::sortLine(orderField.trimmed()));
+    reopen();
+}
+
+void SingleSearch::close()
+{
+    m_model.beginRefresh();
+    m_query.close();
+    m_model.endRefresh();
+}
+
+void SingleSearch::reopen()
+{
+    m_model.beginRefresh();
+    try {
+        m_query.clearSql();
+        for (const QString &line : std::as_const(m_lines))
+            m_query.addLine(line);
+        if (m_filtered)
+            m_query.paramByName(SearchFilter::parameterName()).setValue(m_value);
+        m_query.open();
+    } catch (...) {
+        m_query.close();
+        m_model.endRefresh();
+        throw;
+    }
+    m_model.endRefresh();
+}
+
+SearchColumnList SingleSearch::columnList(int defaultField) const
+{
+    QStringList names;
+    for (int c = 0; c < m_query.fieldCount(); ++c)
+        names.append(m_query.fieldName(c));
+    return SearchColumnList::build(names, defaultField, m_generation == Generation::Quinta);
+}
+
+QVector<int> SingleSearch::hiddenPositions() const
+{
+    QVector<int> hidden;
+    if (m_generation != Generation::Quinta)
+        return hidden;
+    for (int c = 0; c < m_query.fieldCount(); ++c)
+        if (SearchColumnList::isRowIdName(m_query.fieldName(c)))
+            hidden.append(c);
+    return hidden;
+}
+
+int SingleSearch::search(const QString &column, const QString &operador, const QString &text,
+                         SearchCase caseOption)
+{
+    const SearchComparison filter = SearchFilter::filterLine(column, operador, text, caseOption);
+    SearchStatement::replaceFilter(m_lines, filter.text);
+    m_value = filter.value;
+    m_filtered = true;
+    reopen();
+    return qMin(m_query.rowCount(), 2);
+}
+
+void SingleSearch::sortBy(const QString &column)
+{
+    SearchStatement::replaceSort(m_lines, SearchStatement::sortLine(column));
+    reopen();
+}
+
+QVariant SingleSearch::result(int resultField, int viewRow) const
+{
+    if (!m_query.isOpen())
+        throw ModuleError(QStringLiteral("A consulta está fechada: não há valor a retornar."));
+    if (resultField < 1 || resultField > m_query.fieldCount())
+        throw ModuleError(QStringLiteral("A coluna %1 não existe no resultado da pesquisa.").arg(resultField));
+    const int row = m_model.sourceRow(viewRow);
+    if (row < 0)
+        return QVariant();
+    return m_query.value(row, resultField - 1);
+}
+
+} // namespace consumo

@@ -1,0 +1,5 @@
+SELECT * FROM (
+{{instrucao}}
+)
+/* Clausula WHERE */
+/* Clausula ORDER BY */

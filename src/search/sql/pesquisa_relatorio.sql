@@ -1,0 +1,5 @@
+SELECT T.*  FROM (
+{{instrucao}}
+) T 
+/* Clausula WHERE */
+/* Clausula ORDER BY */
