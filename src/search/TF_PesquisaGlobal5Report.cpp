@@ -1,0 +1,281 @@
+#include "search/TF_PesquisaGlobal5Report.h"
+#include "ui_TF_PesquisaGlobal5Report.h"
+
+#include "errors/ExceptionBoundary.h"
+#include "errors/SilentAbort.h"
+#include "search/WaitCursor.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStyle>
+
+namespace consumo {
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::TF_PesquisaGlobal5Report>()),
+      parametrosPesquisa(m_search.parametrosPesquisa)
+{
+    m_ui->setupUi(this);
+    m_search.LimpaParametros();
+    m_ui->ComboBox2->addItems(ReportSearch::operators());
+    m_ui->cxGrid1->setModel(&m_search.model());
+    m_ui->cxGrid1->setSortingEnabled(true);
+    m_ui->cxGrid1->horizontalHeader()->setSortIndicatorShown(false);
+    QPalette selected = m_ui->cxGrid1->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        selected.setColor(group, QPalette::Highlight, QColor(10, 36, 106));
+        selected.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    m_ui->cxGrid1->setPalette(selected);
+    m_ui->b_SelecionarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_ui->b_DesmarcarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    m_ui->b_InverterSelecao->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+
+    m_popupMenu1 = new QMenu(this);
+    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popupMenu1->addAction(m_ui->Pesquisar1);
+    m_popupMenu1->addSeparator();
+    m_popupMenu1->addAction(m_ui->OK1);
+    m_popupMenu1->addAction(m_ui->Cancela1);
+    m_popupMenu2 = new QMenu(this);
+    m_popupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    m_popupMenu2->addAction(m_ui->Localizar1);
+    addAction(m_ui->Pesquisar1);   // F3 anywhere in the dialog
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ui->cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_ui->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    connectGuarded(this, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &p) { m_popupMenu1->popup(mapToGlobal(p)); });
+    connectGuarded(m_ui->cxGrid1, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &p) { m_popupMenu1->popup(m_ui->cxGrid1->viewport()->mapToGlobal(p)); });
+    connectGuarded(m_ui->Word_Search, &QWidget::customContextMenuRequested, this,
+                   [this](const QPoint &p) { m_popupMenu2->popup(m_ui->Word_Search->mapToGlobal(p)); });
+
+    connectGuarded(m_ui->B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+    connectGuarded(m_ui->B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+    connectGuarded(m_ui->B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
+    connectGuarded(m_ui->Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
+    connectGuarded(m_ui->OK1, &QAction::triggered, this, [this] { B_OKClick(); });
+    connectGuarded(m_ui->Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
+    connectGuarded(m_ui->Localizar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
+    connectGuarded(m_ui->Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    // clicked, not toggled: setting the options on show must not search.
+    connectGuarded(m_ui->chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(); });
+    connectGuarded(m_ui->chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(); });
+    connectGuarded(m_ui->cxGrid1, &QAbstractItemView::doubleClicked, this,
+                   [this](const QModelIndex &index) { cxGrid1DBTableView1DblClick(index); });
+    connectGuarded(m_ui->b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
+    connectGuarded(m_ui->b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
+    connectGuarded(m_ui->b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
+    connectGuarded(&m_search.model(), &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
+    m_ui->Word_Search->installEventFilter(this);
+}
+
+TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
+
+SearchComparison TF_PesquisaGlobal5Report::Predicado(const QString &operador, const QString &valor)
+{
+    return SearchFilter::predicado(operador, valor);
+}
+
+std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
+{
+    std::optional<QStringList> list;
+    try {
+        const ReportSearch::Layout layout = m_search.prepare();
+        m_ui->pnlMultiplasSelecao->setVisible(layout.multiple);
+        m_ui->pnlAtivo->setVisible(layout.activityShown);
+        m_ui->Panel1->setVisible(true);
+        m_ui->B_Localiza->setVisible(true);
+        m_ui->Pesquisar1->setEnabled(true);
+        m_ui->ComboBox1->clear();
+        m_ui->ComboBox1->addItems(layout.columnNames);
+        m_ui->ComboBox1->setCurrentIndex(layout.columnSelected);
+        m_ui->ComboBox2->setCurrentIndex(layout.operatorSelected);
+        applyLayout();
+        arrange();
+        if (exec() == QDialog::Accepted) {
+            list.emplace();
+            m_search.collect(m_ui->cxGrid1->currentIndex().row(), *list);
+        }
+    } catch (...) {
+        // Absorbed: the caller gets no list, or the list as far as it got.
+    }
+    m_search.LimpaParametros();
+    m_search.close();
+    return list;
+}
+
+void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ExceptionBoundary::run([this] { FormShow(); });
+}
+
+void TF_PesquisaGlobal5Report::FormShow()
+{
+    m_ui->Word_Search->setFocus();
+    m_ui->Word_Search->selectAll();
+    m_ui->chkAtivos->setChecked(true);
+    m_ui->chkInativos->setChecked(false);
+    m_searchOnShow = true;
+    struct Reset {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_searchOnShow};
+    B_LocalizaClick();
+}
+
+void TF_PesquisaGlobal5Report::done(int result)
+{
+    FormCloseQuery(result);
+    QDialog::done(result);
+}
+
+void TF_PesquisaGlobal5Report::FormCloseQuery(int result)
+{
+    // Closing without OK ends the call: the parameters go back to defaults.
+    if (result != QDialog::Accepted)
+        m_search.LimpaParametros();
+}
+
+void TF_PesquisaGlobal5Report::B_OKClick() { accept(); }
+
+void TF_PesquisaGlobal5Report::B_CancelaClick() { reject(); }
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick()
+{
+    if (m_search.lacksActivityOption(m_ui->chkAtivos->isChecked(), m_ui->chkInativos->isChecked())) {
+        QMessageBox::information(this, windowTitle(), mensagemSituacao(), QMessageBox::Ok);
+        throw SilentAbort();
+    }
+    int found = 0;
+    {
+        WaitCursor wait;
+        found = m_search.search(m_ui->ComboBox1->currentText(), m_ui->ComboBox2->currentText(),
+                                m_ui->Word_Search->text(), caseOption(), m_ui->chkAtivos->isChecked(),
+                                m_ui->chkInativos->isChecked());
+    }
+    if (found == 1 && !m_searchOnShow)
+        B_OKClick();
+}
+
+void TF_PesquisaGlobal5Report::Word_SearchChange()
+{
+    m_ui->B_Localiza->setEnabled(!m_ui->Word_Search->text().isEmpty());
+}
+
+void TF_PesquisaGlobal5Report::chkAtivosClick() { B_LocalizaClick(); }
+
+void TF_PesquisaGlobal5Report::chkInativosClick() { B_LocalizaClick(); }
+
+void TF_PesquisaGlobal5Report::cxGrid1DBTableView1DblClick(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    m_search.markRow(index.row());
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick() { m_search.mark(ReportSearch::Marking::SelecionarTodos); }
+
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick() { m_search.mark(ReportSearch::Marking::DesmarcarTodos); }
+
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick() { m_search.mark(ReportSearch::Marking::InverterSelecao); }
+
+void TF_PesquisaGlobal5Report::applyLayout()
+{
+    // After every opening: the positions the call shows, widths by column
+    // count, the first row current.
+    const ReportSearch::Layout &layout = m_search.layout();
+    QTableView *grid = m_ui->cxGrid1;
+    QHeaderView *header = grid->horizontalHeader();
+    const int columns = m_search.model().columnCount();
+    for (int p = 0; p < columns; ++p)
+        grid->setColumnHidden(p, p >= layout.positionShown.size() || !layout.positionShown[p]);
+    if (columns == 0)
+        return;
+    if (layout.fittedToContent) {
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        grid->resizeColumnsToContents();
+    } else {
+        header->setSectionResizeMode(QHeaderView::Stretch);
+    }
+    if (layout.multiple)
+        header->setSectionResizeMode(ReportSearch::grdColunSelecionado, QHeaderView::ResizeToContents);
+    if (m_search.model().rowCount() > 0) {
+        int first = 0;
+        while (first < columns - 1 && grid->isColumnHidden(first))
+            ++first;
+        grid->setCurrentIndex(m_search.model().index(0, first));
+    }
+}
+
+SearchCase TF_PesquisaGlobal5Report::caseOption() const
+{
+    if (m_ui->RadioMinuscula->isChecked())
+        return SearchCase::Minusculas;
+    if (m_ui->RadioIdentico->isChecked())
+        return SearchCase::Identico;
+    return SearchCase::Maiusculas;
+}
+
+void TF_PesquisaGlobal5Report::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ExceptionBoundary::run([this] { B_OKClick(); });
+        return;
+    case Qt::Key_Escape:
+        ExceptionBoundary::run([this] { B_CancelaClick(); });
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->Word_Search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ExceptionBoundary::run([this] { B_LocalizaClick(); });
+            if (isVisible())
+                m_ui->cxGrid1->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_PesquisaGlobal5Report::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    arrange();
+}
+
+void TF_PesquisaGlobal5Report::arrange()
+{
+    // Panels stacked as shown, the marking panel at the bottom, the grid between.
+    const int w = width();
+    int top = 0;
+    for (QWidget *panel : {static_cast<QWidget *>(m_ui->ToolBar1), static_cast<QWidget *>(m_ui->Panel1),
+                           static_cast<QWidget *>(m_ui->pnlAtivo)}) {
+        if (!panel->isVisibleTo(this))
+            continue;
+        panel->setGeometry(0, top, w, panel->height());
+        top += panel->height();
+    }
+    int bottom = height();
+    if (m_ui->pnlMultiplasSelecao->isVisibleTo(this)) {
+        bottom -= m_ui->pnlMultiplasSelecao->height();
+        m_ui->pnlMultiplasSelecao->setGeometry(0, bottom, w, m_ui->pnlMultiplasSelecao->height());
+    }
+    m_ui->cxGrid1->setGeometry(0, top, w, bottom - top);
+}
+
+} // namespace consumo
