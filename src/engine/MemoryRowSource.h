@@ -16,6 +16,7 @@ public:
 
     int rowCount() const override { return int(m_rows.size()); }
     QStringList fieldNames() const override { return m_fieldNames; }
+    using RowSource::value;
     QVariant value(int row, int field) const override;
     int fieldIndex(const QString &name) const override;
 

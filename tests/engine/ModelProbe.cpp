@@ -1,0 +1,54 @@
+#include "ModelProbe.h"
+
+#include <QProcess>
+
+namespace consumo::test {
+
+QList<ModelProbe::Placed> ModelProbe::named(const QString &elementName) const
+{
+    QList<Placed> result;
+    for (int p = 0; p < m_doc.pageCount(); ++p) {
+        for (const PageItem &item : m_doc.pages.at(p).items) {
+            if (item.elementName == elementName)
+                result.append(Placed{p, &item});
+        }
+    }
+    return result;
+}
+
+QStringList ModelProbe::textsNamed(const QString &elementName) const
+{
+    QStringList result;
+    for (const Placed &p : named(elementName))
+        result << p.item->text;
+    return result;
+}
+
+QList<ModelProbe::Placed> ModelProbe::withText(const QString &text) const
+{
+    QList<Placed> result;
+    for (int p = 0; p < m_doc.pageCount(); ++p) {
+        for (const PageItem &item : m_doc.pages.at(p).items) {
+            if (item.kind == PageItem::Kind::Text && item.text == text)
+                result.append(Placed{p, &item});
+        }
+    }
+    return result;
+}
+
+QStringList ModelProbe::pageTexts(int page) const
+{
+    return m_doc.pages.at(page).texts();
+}
+
+QString ModelProbe::pdfText(const QString &pdfPath)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromLocal8Bit(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace consumo::test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/PageDocument.h"
+
+#include <QStringList>
+
+namespace consumo::test {
+
+// Looks things up in a generated page model, for assertions.
+class ModelProbe {
+public:
+    struct Placed {
+        int page = -1; // 0-based
+        const PageItem *item = nullptr;
+    };
+
+    explicit ModelProbe(const PageDocument &document) : m_doc(document) {}
+
+    QList<Placed> named(const QString &elementName) const;
+    QStringList textsNamed(const QString &elementName) const;
+    QList<Placed> withText(const QString &text) const;
+    QStringList pageTexts(int page) const;
+
+    // The text of a PDF file as pdftotext reads it (layout mode).
+    static QString pdfText(const QString &pdfPath);
+
+private:
+    const PageDocument &m_doc;
+};
+
+} // namespace consumo::test
