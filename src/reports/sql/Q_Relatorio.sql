@@ -288,9 +288,8 @@ SELECT /*PRG# 7823*/
                        ) REL
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_FAMILIA, Z.DESC_FAMILIA, Z.DESC_OBJETO_CUSTO, Z.CODIGO_MATERIAL, Z.DESC_MATERIAL, Z.UND_MATERIAL
-        HAVING SUM(Z.QUANTIDADE) <> 0
+        HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken
        ) W
- WHERE W.QUANTIDADE <> 0
  ORDER BY W.CODIGO_FAMILIA NULLS LAST,
           W.DESC_OBJETO_CUSTO COLLATE "C" NULLS LAST,
           W.TIPO COLLATE "C" NULLS LAST,
