@@ -1,0 +1,93 @@
+#include "forms/TF_Single_Form5.h"
+
+#include "ui_TF_Single_Form5.h"
+
+#include "errors/ExceptionBoundary.h"
+#include "forms/EnterNavigation.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QKeyEvent>
+
+namespace consumo {
+
+TF_Single_Form5::TF_Single_Form5(QWidget *parent)
+    : TF_Global_Form5(parent), m_ui(std::make_unique<Ui::TF_Single_Form5>())
+{
+    setObjectName(QStringLiteral("F_Single_Form5"));
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    // The description cannot name the inherited tool bar: the button joins it
+    // here, leftmost, and the separator follows it.
+    QFrame *bar = toolBar();
+    m_ui->B_Sair->setParent(bar);
+    m_ui->B_Sair->move(0, 0);
+    m_ui->B_Sair->show();
+    if (auto *separator = bar->findChild<QFrame *>(QStringLiteral("Panel_Separator_1")))
+        separator->move(m_ui->B_Sair->geometry().right() + 1, 0);
+
+    connectGuarded(m_ui->B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(m_ui->B_Sair); });
+    connectGuarded(m_ui->Sair1, &QAction::triggered, this, [this] { Sair1Click(m_ui->Sair1); });
+    qApp->installEventFilter(this);
+    ExceptionBoundary::run([this] { FormCreate(this); });
+}
+
+TF_Single_Form5::~TF_Single_Form5() = default;
+
+QToolButton *TF_Single_Form5::sairButton() const { return m_ui->B_Sair; }
+QAction *TF_Single_Form5::sairAction() const { return m_ui->Sair1; }
+QMenu *TF_Single_Form5::popupMenu() const { return m_ui->PopupMenu3; }
+
+void TF_Single_Form5::B_SairClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+    close();
+}
+
+void TF_Single_Form5::FormCreate(QObject *sender)
+{
+    Q_UNUSED(sender);
+    QCoreApplication::processEvents();
+}
+
+void TF_Single_Form5::FormKeyPress(QObject *sender, QChar &key)
+{
+    if (key != QChar(13))
+        return;
+    auto *focused = qobject_cast<QWidget *>(sender);
+    if (EnterNavigation::handle(focused, EnterNavigation::Memo::TakesEnter)
+        == EnterNavigation::Outcome::MoveFocus) {
+        key = QChar();
+        focusNextChild();
+    }
+}
+
+void TF_Single_Form5::Sair1Click(QObject *sender)
+{
+    Q_UNUSED(sender);
+    m_ui->B_Sair->click();
+}
+
+bool TF_Single_Form5::eventFilter(QObject *watched, QEvent *event)
+{
+    // Key preview: the form sees Enter before the focused control does.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return TF_Global_Form5::eventFilter(watched, event);
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget != QApplication::focusWidget() || widget->window() != this
+        || !EnterNavigation::isEnter(static_cast<QKeyEvent *>(event)))
+        return false;
+    QChar key(13);
+    ExceptionBoundary::run([&] { FormKeyPress(widget, key); });
+    return key.isNull();
+}
+
+void TF_Single_Form5::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_ui->PopupMenu3->popup(event->globalPos());
+}
+
+} // namespace consumo

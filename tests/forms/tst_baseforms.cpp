@@ -1,0 +1,575 @@
+// The base forms driven as a user drives them: Enter, toolbar clicks, menu
+// shortcuts, Esc and showing.
+#include "controls/TNumEdit.h"
+#include "errors/ExceptionBoundary.h"
+#include "errors/ModuleError.h"
+#include "errors/SilentAbort.h"
+#include "forms/ClickGuard.h"
+#include "forms/TF_Global_Form5.h"
+#include "forms/TF_Print_Form.h"
+#include "forms/TF_Single_Form5.h"
+#include "support/ModalDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <memory>
+
+using namespace consumo;
+
+namespace {
+
+// The controls a concrete form adds below the toolbar, in tab order.
+struct Controls {
+    TNumEdit *code = nullptr;
+    QLineEdit *edit = nullptr;
+    QPlainTextEdit *memo = nullptr;
+    QTextEdit *rich = nullptr;
+    QTableView *grid = nullptr;
+    QLineEdit *last = nullptr;
+    QStandardItemModel *model = nullptr;
+
+    explicit Controls(QWidget *form)
+    {
+        code = new TNumEdit(form);
+        code->setObjectName("NumEdit1");
+        code->setDecimals(0);
+        code->setGeometry(8, 44, 80, 21);
+        edit = new QLineEdit(form);
+        edit->setObjectName("edit");
+        edit->setGeometry(96, 44, 80, 21);
+        memo = new QPlainTextEdit(form);
+        memo->setObjectName("memo");
+        memo->setGeometry(8, 70, 80, 40);
+        rich = new QTextEdit(form);
+        rich->setObjectName("rich");
+        rich->setGeometry(96, 70, 80, 40);
+        model = new QStandardItemModel(3, 3, form);
+        grid = new QTableView(form);
+        grid->setObjectName("grid");
+        grid->setModel(model);
+        grid->setGeometry(184, 44, 200, 100);
+        last = new QLineEdit(form);
+        last->setObjectName("last");
+        last->setGeometry(8, 150, 80, 21);
+    }
+};
+
+// A single-record form with the test controls.
+class SingleForm : public TF_Single_Form5 {
+public:
+    SingleForm() : controls(this) {}
+    Controls controls;
+};
+
+// A report filter form as a concrete one is built: its handlers go to the
+// base at creation, the menu items are bound by the form itself.
+class ReportForm : public TF_Print_Form {
+public:
+    explicit ReportForm(bool bindSair = false)
+        : TF_Print_Form(nullptr, [this](QObject *s) { B_VisualizaClick(s); },
+                        [this](QObject *s) { B_VisualizaClick(s); }),
+          controls(this)
+    {
+        setObjectName("F_RConsumoObjetoCusto");
+        connectGuarded(visualizaAction(), &QAction::triggered, this,
+                       [this] { Visualiza1Click(visualizaAction()); });
+        connectGuarded(imprimeAction(), &QAction::triggered, this,
+                       [this] { Visualiza1Click(imprimeAction()); });
+        if (bindSair)
+            connectGuarded(sairAction(), &QAction::triggered, this,
+                           [this] { TF_Print_Form::B_SairClick(sairAction()); });
+        connectGuarded(controls.code, &TNumEdit::exited, this, [this] { events << "exit"; });
+    }
+
+    void B_VisualizaClick(QObject *sender)
+    {
+        events << "click:" + sender->objectName();
+        if (onClick)
+            onClick(sender);
+    }
+    void Visualiza1Click(QObject *sender) { events << "menu:" + sender->objectName(); }
+
+    // What the handlers saw, without the code field's exits.
+    QStringList actions() const
+    {
+        QStringList out = events;
+        out.removeAll("exit");
+        return out;
+    }
+
+    Controls controls;
+    QStringList events;
+    std::function<void(QObject *)> onClick;
+};
+
+bool showAndActivate(QWidget *form)
+{
+    form->show();
+    form->activateWindow();
+    return QTest::qWaitForWindowExposed(form);
+}
+
+// Messages that reach the module's exception handler during a test.
+class CapturedMessages {
+public:
+    CapturedMessages()
+    {
+        ExceptionBoundary::setHandler([this](const QString &m) { messages << m; });
+    }
+    ~CapturedMessages() { ExceptionBoundary::setHandler({}); }
+    QStringList messages;
+};
+
+QWidget *control(const Controls &c, const QString &name)
+{
+    return c.grid->window()->findChild<QWidget *>(name);
+}
+
+} // namespace
+
+class TestBaseForms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void descriptions_data();
+    void descriptions();
+    void toolbarButtons_data();
+    void toolbarButtons();
+    void menus();
+
+    void enterKey_data();
+    void enterKey();
+    void otherKeysPassUntouched();
+
+    void clickGuardAlone();
+    void guardedClickRunsHandler_data();
+    void guardedClickRunsHandler();
+    void exitHandlerRunsBeforeAction();
+    void secondClickWhileRunningIsIgnored_data();
+    void secondClickWhileRunningIsIgnored();
+    void failedActionFreesGuard();
+    void menuShortcutsBypassGuard_data();
+    void menuShortcutsBypassGuard();
+
+    void escape_data();
+    void escape();
+    void sairButtonCloses_data();
+    void sairButtonCloses();
+    void printPermissionOnShow();
+};
+
+void TestBaseForms::descriptions_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("fixedSize");
+
+    QTest::newRow("global") << "global" << "F_Global_Form5" << QString::fromUtf8("<Inserir um Título>")
+                            << QSize(398, 210) << true;
+    QTest::newRow("single") << "single" << "F_Single_Form5" << QString::fromUtf8("<Inserir um Título>")
+                            << QSize(398, 210) << false;
+    QTest::newRow("print") << "print" << "F_Print_Form" << "Relatorio" << QSize(467, 199) << true;
+}
+
+void TestBaseForms::descriptions()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QSize, size);
+    QFETCH(bool, fixedSize);
+
+    std::unique_ptr<QDialog> form;
+    if (family == "global")
+        form = std::make_unique<TF_Global_Form5>();
+    else if (family == "single")
+        form = std::make_unique<TF_Single_Form5>();
+    else
+        form = std::make_unique<TF_Print_Form>();
+    QCOMPARE(form->objectName(), name);
+    QCOMPARE(form->windowTitle(), title);
+    QCOMPARE(form->size(), size);
+    QCOMPARE(form->minimumSize() == form->maximumSize(), fixedSize);
+
+    auto *strip = form->findChild<QFrame *>("Panel_ToolBar");
+    QVERIFY(strip);
+    QCOMPARE(strip->geometry(), QRect(0, 0, size.width(), 37));
+    QCOMPARE(strip->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(form->findChild<QFrame *>("Panel_TopToolBar"));
+    QVERIFY(form->findChild<QFrame *>("Bevel_Panel"));
+    auto *toolBar = form->findChild<QFrame *>("ToolBar1");
+    QVERIFY(toolBar);
+    QCOMPARE(toolBar->geometry(), QRect(0, 5, size.width(), 30));
+    QVERIFY(toolBar->findChild<QFrame *>("Panel_Separator_1"));
+
+    if (!fixedSize) {
+        // A sizeable form keeps its strip across the whole width.
+        QVERIFY(showAndActivate(form.get()));
+        form->resize(600, 300);
+        QCOMPARE(strip->width(), 600);
+        QCOMPARE(toolBar->width(), 600);
+    }
+}
+
+void TestBaseForms::toolbarButtons_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("single sair") << "single" << "B_Sair" << "&Sair" << "Fechar a tela" << QSize(65, 26);
+    QTest::newRow("print visualiza") << "print" << "B_Visualiza" << "&Visualiza"
+                                     << QString::fromUtf8("Exibe o relatório no vídeo") << QSize(80, 26);
+    QTest::newRow("print imprime") << "print" << "B_Imprime" << "&Imprime"
+                                   << QString::fromUtf8("Imprime o relatório") << QSize(80, 26);
+    QTest::newRow("print sair") << "print" << "B_Sair" << "&Sair" << "Fecha a tela" << QSize(80, 26);
+}
+
+void TestBaseForms::toolbarButtons()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    QFETCH(QSize, size);
+
+    std::unique_ptr<QDialog> form;
+    if (family == "single")
+        form = std::make_unique<TF_Single_Form5>();
+    else
+        form = std::make_unique<TF_Print_Form>();
+    auto *toolBar = form->findChild<QFrame *>("ToolBar1");
+    auto *button = toolBar->findChild<QToolButton *>(name);
+    QVERIFY2(button, "the button is not in ToolBar1");
+    QCOMPARE(button->text(), text);
+    QCOMPARE(button->toolTip(), hint);
+    QCOMPARE(button->size(), size);
+    QVERIFY(button->autoRaise());
+    QVERIFY(button->font().bold());
+    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+}
+
+void TestBaseForms::menus()
+{
+    TF_Single_Form5 single;
+    QCOMPARE(single.popupMenu()->objectName(), QString("PopupMenu3"));
+    QCOMPARE(single.popupMenu()->actions().size(), 1);
+    QCOMPARE(single.sairAction()->text(), QString("&Sair"));
+    QCOMPARE(single.sairAction()->shortcut(), QKeySequence(Qt::Key_Escape));
+
+    TF_Print_Form print;
+    QStringList names, texts;
+    for (QAction *a : print.popupMenu()->actions()) {
+        names << a->objectName();
+        texts << (a->isSeparator() ? QString("-") : a->text() + " " + a->shortcut().toString());
+    }
+    QCOMPARE(print.popupMenu()->objectName(), QString("PopupMenu1"));
+    QCOMPARE(names, QStringList({"Visualiza1", "Imprime1", "N1", "Sair1"}));
+    QCOMPARE(texts, QStringList({"&Visualiza Ctrl+L", "&Imprime Ctrl+P", "-", "&Sair Esc"}));
+}
+
+void TestBaseForms::enterKey_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");           // focused control after Enter
+    QTest::addColumn<bool>("newLine");         // the memo got a line break
+    QTest::addColumn<int>("column");           // grid: current column before (-1: not a grid)
+    QTest::addColumn<int>("nextColumn");
+
+    QTest::newRow("single: code field") << "single" << "NumEdit1" << "edit" << false << -1 << -1;
+    QTest::newRow("single: edit") << "single" << "edit" << "memo" << false << -1 << -1;
+    QTest::newRow("single: plain memo") << "single" << "memo" << "memo" << true << -1 << -1;
+    QTest::newRow("single: rich memo") << "single" << "rich" << "rich" << true << -1 << -1;
+    QTest::newRow("single: grid first column") << "single" << "grid" << "grid" << false << 0 << 1;
+    QTest::newRow("single: grid last column") << "single" << "grid" << "grid" << false << 2 << 0;
+    QTest::newRow("print: code field") << "print" << "NumEdit1" << "edit" << false << -1 << -1;
+    QTest::newRow("print: edit") << "print" << "edit" << "memo" << false << -1 << -1;
+    QTest::newRow("print: plain memo") << "print" << "memo" << "rich" << false << -1 << -1;
+    QTest::newRow("print: rich memo") << "print" << "rich" << "grid" << false << -1 << -1;
+    QTest::newRow("print: grid middle column") << "print" << "grid" << "grid" << false << 1 << 2;
+    QTest::newRow("print: grid last column") << "print" << "grid" << "grid" << false << 2 << 0;
+}
+
+void TestBaseForms::enterKey()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, newLine);
+    QFETCH(int, column);
+    QFETCH(int, nextColumn);
+
+    std::unique_ptr<QDialog> form;
+    const Controls *c = nullptr;
+    if (family == "single") {
+        auto f = std::make_unique<SingleForm>();
+        c = &f->controls;
+        form = std::move(f);
+    } else {
+        auto f = std::make_unique<ReportForm>();
+        c = &f->controls;
+        form = std::move(f);
+    }
+    QVERIFY(showAndActivate(form.get()));
+    QWidget *start = control(*c, from);
+    start->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), start);
+    if (column >= 0)
+        c->grid->setCurrentIndex(c->model->index(1, column));
+    QSignalSpy activated(c->grid, &QTableView::activated);
+
+    QTest::keyClick(start, Qt::Key_Return);
+
+    QCOMPARE(QApplication::focusWidget(), control(*c, to));
+    QCOMPARE(c->memo->toPlainText().contains('\n') || c->rich->toPlainText().contains('\n'), newLine);
+    if (column >= 0) {
+        QCOMPARE(c->grid->currentIndex().column(), nextColumn);
+        QCOMPARE(c->grid->currentIndex().row(), 1);
+        QCOMPARE(activated.count(), 1);   // the grid still got the key
+    }
+}
+
+void TestBaseForms::otherKeysPassUntouched()
+{
+    ReportForm form;
+    QVERIFY(showAndActivate(&form));
+    form.controls.memo->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form.controls.memo, "ab");
+    QTest::keyClick(form.controls.memo, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(form.controls.memo->toPlainText().left(2), QString("ab"));
+    QCOMPARE(QApplication::focusWidget(), form.controls.memo);
+}
+
+void TestBaseForms::clickGuardAlone()
+{
+    ClickGuard guard;
+    int runs = 0;
+    bool nestedAborted = false;
+    guard.run([&] {
+        ++runs;
+        QVERIFY(guard.isBusy());
+        try {
+            guard.run([&] { ++runs; });
+        } catch (const SilentAbort &) {
+            nestedAborted = true;
+        }
+    });
+    QCOMPARE(runs, 1);
+    QVERIFY(nestedAborted);
+    QVERIFY(!guard.isBusy());
+    QVERIFY_THROWS_EXCEPTION(ModuleError, guard.run([] { throw ModuleError("falhou"); }));
+    QVERIFY(!guard.isBusy());
+    guard.run([&] { ++runs; });
+    QCOMPARE(runs, 2);
+}
+
+void TestBaseForms::guardedClickRunsHandler_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("visualiza") << "B_Visualiza";
+    QTest::newRow("imprime") << "B_Imprime";
+}
+
+void TestBaseForms::guardedClickRunsHandler()
+{
+    QFETCH(QString, button);
+    ReportForm form;
+    QVERIFY(showAndActivate(&form));
+    bool busyInside = false;
+    form.onClick = [&](QObject *) { busyInside = form.isClickRunning(); };
+    QTest::mouseClick(form.findChild<QToolButton *>(button), Qt::LeftButton);
+    QCOMPARE(form.actions(), QStringList({"click:" + button}));
+    QVERIFY(busyInside);
+    QVERIFY(!form.isClickRunning());
+}
+
+void TestBaseForms::exitHandlerRunsBeforeAction()
+{
+    ReportForm form;
+    QVERIFY(showAndActivate(&form));
+    form.controls.code->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form.controls.code, "42");
+    QWidget *focusedDuringAction = form.controls.code;
+    form.onClick = [&](QObject *) { focusedDuringAction = QApplication::focusWidget(); };
+    QTest::mouseClick(form.visualizaButton(), Qt::LeftButton);
+    QCOMPARE(form.events, QStringList({"exit", "click:B_Visualiza"}));
+    QCOMPARE(focusedDuringAction, nullptr);
+}
+
+void TestBaseForms::secondClickWhileRunningIsIgnored_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("visualiza twice") << "B_Visualiza" << "B_Visualiza";
+    QTest::newRow("imprime then visualiza") << "B_Imprime" << "B_Visualiza";
+    QTest::newRow("visualiza then imprime") << "B_Visualiza" << "B_Imprime";
+}
+
+void TestBaseForms::secondClickWhileRunningIsIgnored()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    CapturedMessages captured;
+    ReportForm form;
+    QVERIFY(showAndActivate(&form));
+    auto *secondButton = form.findChild<QToolButton *>(second);
+    int depth = 0;
+    form.onClick = [&](QObject *) {
+        if (++depth > 1)
+            return;
+        // The running action lets waiting events through, as printing does,
+        // and the user clicks again meanwhile.
+        QMetaObject::invokeMethod(
+            secondButton, [secondButton] { QTest::mouseClick(secondButton, Qt::LeftButton); },
+            Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    };
+    QTest::mouseClick(form.findChild<QToolButton *>(first), Qt::LeftButton);
+    QCOMPARE(form.actions(), QStringList({"click:" + first}));
+    QCOMPARE(captured.messages, QStringList());
+    QVERIFY(!form.isClickRunning());
+
+    // Once finished, the next click works normally.
+    QTest::mouseClick(secondButton, Qt::LeftButton);
+    QCOMPARE(form.actions(), QStringList({"click:" + first, "click:" + second}));
+}
+
+void TestBaseForms::failedActionFreesGuard()
+{
+    CapturedMessages captured;
+    ReportForm form;
+    QVERIFY(showAndActivate(&form));
+    form.onClick = [&](QObject *) { throw ModuleError(QString::fromUtf8("Falha ao gerar o relatório")); };
+    QTest::mouseClick(form.visualizaButton(), Qt::LeftButton);
+    QCOMPARE(captured.messages, QStringList({QString::fromUtf8("Falha ao gerar o relatório")}));
+    QVERIFY(!form.isClickRunning());
+
+    form.onClick = nullptr;
+    QTest::mouseClick(form.imprimeButton(), Qt::LeftButton);
+    QCOMPARE(form.actions(), QStringList({"click:B_Visualiza", "click:B_Imprime"}));
+    QCOMPARE(captured.messages.size(), 1);
+}
+
+void TestBaseForms::menuShortcutsBypassGuard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Ctrl+L") << int(Qt::Key_L) << "Visualiza1";
+    QTest::newRow("Ctrl+P") << int(Qt::Key_P) << "Imprime1";
+}
+
+void TestBaseForms::menuShortcutsBypassGuard()
+{
+    QFETCH(int, key);
+    QFETCH(QString, item);
+    ReportForm form;
+    QVERIFY(showAndActivate(&form));
+    form.controls.code->setFocus(Qt::OtherFocusReason);
+
+    // Straight to the menu's handler: no guard, the code field keeps the focus.
+    QTest::keyClick(form.controls.code, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(form.events, QStringList({"menu:" + item}));
+    QCOMPARE(QApplication::focusWidget(), form.controls.code);
+
+    // Even while a guarded click runs.
+    form.events.clear();
+    form.onClick = [&](QObject *) { QTest::keyClick(&form, Qt::Key(key), Qt::ControlModifier); };
+    QTest::mouseClick(form.visualizaButton(), Qt::LeftButton);
+    QCOMPARE(form.events, QStringList({"exit", "click:B_Visualiza", "menu:" + item}));
+}
+
+void TestBaseForms::escape_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("global") << "global" << false;
+    QTest::newRow("single") << "single" << true;
+    QTest::newRow("print, Sair1 disabled") << "print disabled" << false;
+    QTest::newRow("print, Sair1 unbound") << "print" << false;
+    QTest::newRow("print, Sair1 bound to B_SairClick") << "print bound" << true;
+}
+
+void TestBaseForms::escape()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, closes);
+
+    std::unique_ptr<QDialog> form;
+    QWidget *field = nullptr;
+    if (family == "global") {
+        form = std::make_unique<TF_Global_Form5>();
+        field = new QLineEdit(form.get());
+        field->setGeometry(8, 44, 80, 21);
+    } else if (family == "single") {
+        auto f = std::make_unique<SingleForm>();
+        field = f->controls.edit;
+        form = std::move(f);
+    } else {
+        auto f = std::make_unique<ReportForm>(family == "print bound");
+        f->sairAction()->setEnabled(family != "print disabled");
+        field = f->controls.edit;
+        form = std::move(f);
+    }
+    bool closedByEsc = false;
+    bool driven = false;
+    consumo::test::whenModal([&](QWidget *dialog) {
+        driven = true;
+        field->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(field, Qt::Key_Escape);
+        closedByEsc = !dialog->isVisible();
+        if (!closedByEsc)
+            dialog->close();
+    });
+    form->exec();
+    QVERIFY(driven);
+    QCOMPARE(closedByEsc, closes);
+}
+
+void TestBaseForms::sairButtonCloses_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("single") << "single";
+    QTest::newRow("print") << "print";
+}
+
+void TestBaseForms::sairButtonCloses()
+{
+    QFETCH(QString, family);
+    std::unique_ptr<QDialog> form;
+    if (family == "single")
+        form = std::make_unique<SingleForm>();
+    else
+        form = std::make_unique<ReportForm>();
+    QVERIFY(showAndActivate(form.get()));
+    QTest::mouseClick(form->findChild<QToolButton *>("B_Sair"), Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+}
+
+void TestBaseForms::printPermissionOnShow()
+{
+    ReportForm form;
+    form.visualizaButton()->setEnabled(false);
+    form.imprimeButton()->setEnabled(false);
+    QVERIFY(showAndActivate(&form));
+    QVERIFY(form.visualizaButton()->isEnabled());
+    QVERIFY(form.imprimeButton()->isEnabled());
+}
+
+QTEST_MAIN(TestBaseForms)
+#include "tst_baseforms.moc"
