@@ -1,7 +1,9 @@
 #include "engine/DisplayFormat.h"
 
+#include <QHash>
 #include <QStringList>
 #include <cmath>
+#include <optional>
 
 namespace consumo {
 
@@ -100,27 +102,48 @@ struct NumberSection {
     }
 };
 
+// A parsed mask: positive section, and the negative and zero ones when given.
+struct NumberMask {
+    NumberSection positive;
+    std::optional<NumberSection> negative;
+    std::optional<NumberSection> zero;
+};
+
+// Layouts use a handful of masks over many values: parse each once.
+const NumberMask &parsedMask(const QString &mask)
+{
+    thread_local QHash<QString, NumberMask> cache;
+    auto it = cache.constFind(mask);
+    if (it == cache.cend()) {
+        const QStringList sections = mask.split(u';');
+        NumberMask m;
+        m.positive = NumberSection::parse(sections.value(0));
+        if (sections.size() > 1 && !sections.at(1).isEmpty())
+            m.negative = NumberSection::parse(sections.at(1));
+        if (sections.size() > 2 && !sections.at(2).isEmpty())
+            m.zero = NumberSection::parse(sections.at(2));
+        it = cache.insert(mask, m);
+    }
+    return *it;
+}
+
 } // namespace
 
 QString DisplayFormat::formatNumber(double value, const QString &mask, const QLocale &locale)
 {
     if (std::isnan(value) || std::isinf(value))
         return plain(value, locale);
-    const QStringList sections = mask.split(u';');
-    const NumberSection positive = NumberSection::parse(sections.value(0));
+    const NumberMask &m = parsedMask(mask);
     const double magnitude = std::fabs(value);
     // A value that rounds to zero prints as zero, never as "-0,00".
-    if (positive.roundsToZero(magnitude)) {
-        if (sections.size() > 2 && !sections.at(2).isEmpty())
-            return NumberSection::parse(sections.at(2)).apply(0.0, locale);
-        return positive.apply(0.0, locale);
-    }
+    if (m.positive.roundsToZero(magnitude))
+        return (m.zero ? *m.zero : m.positive).apply(0.0, locale);
     if (value < 0) {
-        if (sections.size() > 1 && !sections.at(1).isEmpty())
-            return NumberSection::parse(sections.at(1)).apply(magnitude, locale);
-        return QStringLiteral("-") + positive.apply(magnitude, locale);
+        if (m.negative)
+            return m.negative->apply(magnitude, locale);
+        return QStringLiteral("-") + m.positive.apply(magnitude, locale);
     }
-    return positive.apply(magnitude, locale);
+    return m.positive.apply(magnitude, locale);
 }
 
 QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &mask)

@@ -1,6 +1,9 @@
 #include "engine/PageRenderer.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QPen>
 
 namespace consumo {
@@ -9,6 +12,58 @@ namespace {
 constexpr qreal kScreenDpi = 96.0;
 constexpr qreal kMmPerInch = 25.4;
 constexpr qreal kPointsPerInch = 72.0;
+
+// Single lines are drawn as glyph runs: a character-to-glyph lookup in the
+// font is far cheaper than laying out every item again, and report text is
+// plain Latin. Text the font cannot show falls back to the painter's layout.
+class GlyphRuns {
+public:
+    explicit GlyphRuns(const QPaintDevice *device) : m_dpi(device ? device->logicalDpiY() : kScreenDpi) {}
+
+    bool shape(const QFont &font, const QString &text, QGlyphRun &run, qreal &width, qreal &ascent)
+    {
+        const QRawFont &raw = rawFont(font);
+        if (!raw.isValid())
+            return false;
+        const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            if (glyphs.at(i) == 0 && !text.at(i).isSpace())
+                return false;
+        }
+        const QList<QPointF> advances =
+            raw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+        QList<QPointF> positions;
+        positions.reserve(glyphs.size());
+        qreal x = 0;
+        for (const QPointF &a : advances) {
+            positions.append(QPointF(x, 0));
+            x += a.x();
+        }
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        width = x;
+        ascent = raw.ascent();
+        return true;
+    }
+
+private:
+    const QRawFont &rawFont(const QFont &font)
+    {
+        const QString key = font.key();
+        auto it = m_fonts.find(key);
+        if (it == m_fonts.end()) {
+            QRawFont raw = QRawFont::fromFont(font);
+            if (raw.isValid())
+                raw.setPixelSize(font.pointSizeF() * m_dpi / kPointsPerInch);
+            it = m_fonts.insert(key, raw);
+        }
+        return *it;
+    }
+
+    qreal m_dpi;
+    QHash<QString, QRawFont> m_fonts;
+};
 } // namespace
 
 void PageRenderer::paint(QPainter &painter, const Page &page, qreal pxPerMm, const QPointF &origin)
@@ -19,6 +74,7 @@ void PageRenderer::paint(QPainter &painter, const Page &page, qreal pxPerMm, con
     };
     painter.save();
     painter.setPen(Qt::black);
+    GlyphRuns glyphs(painter.device());
     for (const PageItem &item : page.items) {
         const QRectF r = toDevice(item.rect);
         switch (item.kind) {
@@ -36,10 +92,34 @@ void PageRenderer::paint(QPainter &painter, const Page &page, qreal pxPerMm, con
         case PageItem::Kind::Text: {
             if (item.background.isValid())
                 painter.fillRect(r, item.background);
-            painter.setFont(item.font);
-            const int flags = int(item.alignment) | Qt::AlignTop
-                              | (item.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-            painter.drawText(r, flags, item.text);
+            if (painter.font() != item.font)
+                painter.setFont(item.font);
+            if (item.wordWrap) {
+                painter.drawText(r, int(item.alignment) | Qt::AlignTop | Qt::TextWordWrap, item.text);
+                break;
+            }
+            // One line: placed by hand, clipped only where it overflows its column.
+            QGlyphRun run;
+            qreal width = 0;
+            qreal ascent = 0;
+            if (!glyphs.shape(item.font, item.text, run, width, ascent)) {
+                painter.drawText(r, int(item.alignment) | Qt::AlignTop | Qt::TextSingleLine, item.text);
+                break;
+            }
+            qreal x = r.left();
+            if (item.alignment & Qt::AlignRight)
+                x = r.right() - width;
+            else if (item.alignment & Qt::AlignHCenter)
+                x = r.center().x() - width / 2;
+            const QPointF baseline(x, r.top() + ascent);
+            if (width <= r.width() + 0.5) {
+                painter.drawGlyphRun(baseline, run);
+            } else {
+                painter.save();
+                painter.setClipRect(r, Qt::IntersectClip);
+                painter.drawGlyphRun(baseline, run);
+                painter.restore();
+            }
             break;
         }
         }

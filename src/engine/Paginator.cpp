@@ -87,11 +87,18 @@ private:
         return c;
     }
 
+    bool ownPipeline(const LayoutElement &e) const
+    {
+        return e.pipeline.isEmpty() || e.pipeline.compare(m_layout.pipeline, Qt::CaseInsensitive) == 0;
+    }
+
     void resolve()
     {
         for (const LayoutGroup &g : m_layout.groups)
             m_breakColumns.push_back(column(g.breakField));
         for (const LayoutElement *e : m_layout.allElements()) {
+            if (e->kind == LayoutElement::Kind::DataField && ownPipeline(*e))
+                m_columns.insert(e, column(e->field));
             if (e->kind != LayoutElement::Kind::Sum)
                 continue;
             SumSlot slot;
@@ -137,9 +144,9 @@ private:
 
     QVariant fieldValue(const LayoutElement &e, int row) const
     {
-        if (e.pipeline.isEmpty() || e.pipeline.compare(m_layout.pipeline, Qt::CaseInsensitive) == 0) {
+        if (ownPipeline(e)) {
             const int r = e.row == LayoutElement::RowChoice::First ? 0 : row;
-            return m_rows->value(r, column(e.field));
+            return m_rows->value(r, m_columns.value(&e));
         }
         int current = 0;
         const RowSource *named = m_report.namedSource(e.pipeline, &current);
@@ -422,6 +429,7 @@ private:
     int m_currentRow = 0;
     std::vector<int> m_breakColumns;
     QHash<const LayoutElement *, SumSlot> m_sums;
+    QHash<const LayoutElement *, int> m_columns; // data fields of the layout's own rows
 
     PageDocument m_doc;
     qreal m_y = 0;

@@ -77,7 +77,7 @@ void Report::setBandBeforePrint(const QString &bandName, Handler handler)
 
 void Report::raiseBandBeforePrint(const QString &bandName)
 {
-    if (bandName.isEmpty())
+    if (bandName.isEmpty() || m_bandHandlers.isEmpty())
         return;
     const auto it = m_bandHandlers.constFind(bandName.toLower());
     if (it != m_bandHandlers.cend() && *it)
