@@ -27,6 +27,7 @@ int fail(const QString &message)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addHelpOption();

@@ -6,7 +6,21 @@ namespace consumo {
 
 namespace {
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+
+// Characters that continue a PostgreSQL identifier: the server reads "a$1" or
+// "t$$" as one name, so neither may start a placeholder or a dollar quote.
+bool isIdentChar(QChar c)
+{
+    return c.unicode() >= 0x80 || c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+bool isTagStart(QChar c)
+{
+    return c.unicode() >= 0x80 || (c.isLetter() && c.unicode() < 0x80) || c == QLatin1Char('_');
+}
+bool isTagChar(QChar c)
+{
+    return isTagStart(c) || (c.unicode() >= u'0' && c.unicode() <= u'9');
+}
 
 // Length of a dollar-quote tag ("$$" or "$tag$") starting at i, or 0.
 int dollarTagLength(const QString &s, qsizetype i)
@@ -14,13 +28,35 @@ int dollarTagLength(const QString &s, qsizetype i)
     qsizetype j = i + 1;
     if (j < s.size() && s[j] == QLatin1Char('$'))
         return 2;
-    if (j >= s.size() || !isIdentStart(s[j]))
+    if (j >= s.size() || !isTagStart(s[j]))
         return 0;
-    while (j < s.size() && (isNameChar(s[j])))
+    while (j < s.size() && isTagChar(s[j]))
         ++j;
     if (j < s.size() && s[j] == QLatin1Char('$'))
         return int(j - i + 1);
     return 0;
+}
+
+// End of the string literal whose opening quote is at i.
+qsizetype literalEnd(const QString &s, qsizetype i, bool backslashEscapes)
+{
+    const qsizetype n = s.size();
+    qsizetype j = i + 1;
+    while (j < n) {
+        if (backslashEscapes && s[j] == QLatin1Char('\\') && j + 1 < n) {
+            j += 2;
+            continue;
+        }
+        if (s[j] == QLatin1Char('\'')) {
+            if (j + 1 < n && s[j + 1] == QLatin1Char('\'')) {
+                j += 2;
+                continue;
+            }
+            return j + 1;
+        }
+        ++j;
+    }
+    return n;
 }
 } // namespace
 
@@ -42,27 +78,14 @@ NamedParameters NamedParameters::parse(const QString &sql)
         const QChar c = sql[i];
         const QChar next = i + 1 < n ? sql[i + 1] : QChar();
 
+        const bool tokenStart = i == 0 || !isIdentChar(sql[i - 1]);
         if (c == QLatin1Char('\'')) {
-            // String literal; E'...' also honours backslash escapes.
-            const bool escapes = i > 0 && (sql[i - 1] == QLatin1Char('E') || sql[i - 1] == QLatin1Char('e'))
-                                 && (i < 2 || !isNameChar(sql[i - 2]));
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (escapes && sql[j] == QLatin1Char('\\') && j + 1 < n) {
-                    j += 2;
-                    continue;
-                }
-                if (sql[j] == QLatin1Char('\'')) {
-                    if (j + 1 < n && sql[j + 1] == QLatin1Char('\'')) {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(qMin(j, n));
+            copyUntil(literalEnd(sql, i, false));
+        } else if ((c == QLatin1Char('E') || c == QLatin1Char('e')) && next == QLatin1Char('\'')
+                   && tokenStart) {
+            // E'...' honours backslash escapes. The letter only counts when it
+            // starts a token: in "name'..." or ":e'..." it belongs to the name.
+            copyUntil(literalEnd(sql, i + 1, true));
         } else if (c == QLatin1Char('"')) {
             qsizetype j = i + 1;
             while (j < n) {
@@ -96,8 +119,7 @@ NamedParameters NamedParameters::parse(const QString &sql)
                 }
             }
             copyUntil(qMin(j, n));
-        } else if (c == QLatin1Char('$') && (i == 0 || !isNameChar(sql[i - 1]))
-                   && dollarTagLength(sql, i) > 0) {
+        } else if (c == QLatin1Char('$') && tokenStart && dollarTagLength(sql, i) > 0) {
             const int tagLen = dollarTagLength(sql, i);
             const QString tag = sql.mid(i, tagLen);
             const qsizetype close = sql.indexOf(tag, i + tagLen);
@@ -116,6 +138,10 @@ NamedParameters NamedParameters::parse(const QString &sql)
                 number = int(out.names.size());
                 numbers.insert(name, number);
             }
+            // Glued to a name ("BETWEEN:ini") the placeholder would become part
+            // of it, so it gets a space of its own.
+            if (!o.isEmpty() && isIdentChar(o.back()))
+                o.append(QLatin1Char(' '));
             o.append(QLatin1Char('$')).append(QString::number(number));
             i = j;
         } else {

@@ -75,16 +75,24 @@ std::optional<QImage> LogotipoEmpresa()
     }
 }
 
+QStringList buscaValorLines(const QString &tabela, const QString &coluna, const QString &colunaChave,
+                            const QString &condicao)
+{
+    QStringList lines{QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM ") + tabela
+                      + QStringLiteral(" WHERE ") + colunaChave + QStringLiteral(" = :1")};
+    if (!condicao.isEmpty())
+        lines << QStringLiteral("AND (") + condicao + QLatin1Char(')');
+    return lines;
+}
+
 QVariant BuscaValor(const QString &tabela, const QString &coluna, const QString &colunaChave,
                     const QString &condicao, const QVariant &valor)
 {
     // Names and the condition come from the module's own fixed texts; the key
     // value is always a bound parameter.
     Query q;
-    q.addLine(QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ")
-              + colunaChave + QStringLiteral(" = :1"));
-    if (!condicao.isEmpty())
-        q.addLine(QStringLiteral("AND (") + condicao + QLatin1Char(')'));
+    for (const QString &line : buscaValorLines(tabela, coluna, colunaChave, condicao))
+        q.addLine(line);
     q.paramByName(QStringLiteral("1")).setText(serverText(valor));
     q.open();
     if (q.isEmpty())

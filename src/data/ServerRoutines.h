@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -18,6 +19,9 @@ QString NomeEmpresa(double codigo);       // name upper-cased (a..z only), "<Tod
 std::optional<QImage> LogotipoEmpresa();  // the current company's bitmap logo; never throws
 QVariant BuscaValor(const QString &tabela, const QString &coluna, const QString &colunaChave,
                     const QString &condicao, const QVariant &valor);
+// The statement lines BuscaValor runs: one line, or two with the condition.
+QStringList buscaValorLines(const QString &tabela, const QString &coluna, const QString &colunaChave,
+                            const QString &condicao);
 QVariant ValorConfiguracao(const QString &coluna);
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const QVariant &valor);

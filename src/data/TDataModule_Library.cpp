@@ -11,9 +11,7 @@
 
 namespace consumo {
 
-const QString TDataModule_Library::aliasName = QStringLiteral("Data_Base");
-
-TDataModule_Library::TDataModule_Library(const QString &programFolder) : m_database(aliasName)
+TDataModule_Library::TDataModule_Library(const QString &programFolder) : m_database(aliasName())
 {
     m_database.setParamsText(defaultParamsText());
     m_database.setAfterConnect([this](Database &db) { Database1AfterConnect(db); });
@@ -70,7 +68,7 @@ void TDataModule_Library::DataModuleCreate(const QString &programFolder)
 
 QString TDataModule_Library::LeParametrosSessao()
 {
-    Query q(aliasName);
+    Query q(aliasName());
     loadDataStatement(q, QStringLiteral("le_parametros_sessao"));
     q.open();
     QStringList lines;
@@ -90,7 +88,7 @@ QString TDataModule_Library::LeParametrosSessao()
 
 void TDataModule_Library::SetEmpresa(double codigoEmpresa)
 {
-    Query q(aliasName);
+    Query q(aliasName());
     loadDataStatement(q, QStringLiteral("set_empresa"));
     q.paramByName(QStringLiteral("empresa")).setDouble(codigoEmpresa);
     q.open();

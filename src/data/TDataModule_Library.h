@@ -32,7 +32,7 @@ public:
     // settings (CONSUMO_SERVER_NAME, CONSUMO_USER_NAME, CONSUMO_PASSWORD).
     static QString defaultParamsText();
 
-    static QString const aliasName;
+    static QString aliasName() { return QStringLiteral("Data_Base"); }
 
 private:
     void DataModuleCreate(const QString &programFolder);

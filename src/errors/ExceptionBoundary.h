@@ -4,6 +4,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace consumo {
@@ -36,8 +37,13 @@ QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, QObject *c
 {
     return QObject::connect(sender, signal, context,
                             [f = std::move(functor)](auto &&...args) mutable {
-                                ExceptionBoundary::run(
-                                    [&] { f(std::forward<decltype(args)>(args)...); });
+                                ExceptionBoundary::run([&] {
+                                    // Like Qt, a slot may take fewer arguments than the signal.
+                                    if constexpr (std::is_invocable_v<Functor &, decltype(args)...>)
+                                        f(std::forward<decltype(args)>(args)...);
+                                    else
+                                        f();
+                                });
                             });
 }
 

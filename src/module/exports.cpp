@@ -1,6 +1,9 @@
 // The three entry points the host calls, with C linkage and the argument
-// positions of the original module. Loading the library creates the module's
-// long-lived objects; LibExit frees them. No exception leaves these functions.
+// positions of the original module. The module's long-lived objects are made
+// when the first entry point runs, not by a static initializer: the order of
+// static initialization across files (resources, Qt's own statics) is not
+// defined, and the host's application object may not exist yet while the
+// library is being loaded. LibExit frees them. No exception leaves here.
 
 #include "errors/ExceptionBoundary.h"
 #include "module/ReportModule.h"
@@ -43,9 +46,6 @@ ModuleState &state()
     static ModuleState s;
     return s;
 }
-
-// Created when the library is loaded.
-[[maybe_unused]] const bool s_loaded = (state(), true);
 
 } // namespace
 

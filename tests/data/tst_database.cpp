@@ -1,0 +1,233 @@
+// The data layer against the real server: aliases, parameter lists, typed
+// binding, fields, errors, and who owns which connection.
+#include "data/Database.h"
+#include "data/DatabaseError.h"
+#include "data/Query.h"
+#include "support/TestDatabase.h"
+
+#include <QTest>
+#include <libpq-fe.h>
+#include <memory>
+
+using namespace consumo;
+using consumo::test::TestDatabase;
+
+class TestDatabaseLayer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void aliasIgnoresCase();
+    void paramList_data();
+    void paramList();
+    void typedBinding_data();
+    void typedBinding();
+    void nameBoundOnceWhateverTheCase();
+    void untypedTextTakesTheColumnsType();
+    void fieldsByNameIgnoreCase();
+    void serverErrorCarriesWholeMessage();
+    void missingParameterValue();
+    void attachNeverClosesTheHostsHandle();
+    void ownConnectionRunsAfterConnect();
+    void failingAfterConnectLeavesNoConnection();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestDatabaseLayer::initTestCase() { m_db = std::make_unique<TestDatabase>(QStringLiteral("database")); }
+void TestDatabaseLayer::cleanupTestCase() { m_db.reset(); }
+
+void TestDatabaseLayer::aliasIgnoresCase()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    QCOMPARE(Database::find(QStringLiteral("data_base")), &db);
+    QCOMPARE(Database::find(QStringLiteral("DATA_BASE")), &db);
+    Query a(QStringLiteral("data_base"));
+    a.setSql(QStringLiteral("select pg_backend_pid() pid"));
+    a.open();
+    Query b(QStringLiteral("Data_Base"));
+    b.setSql(QStringLiteral("select pg_backend_pid() pid"));
+    b.open();
+    QCOMPARE(a.fieldByName(QStringLiteral("pid")).asInteger(), b.fieldByName(QStringLiteral("PID")).asInteger());
+    QCOMPARE(a.fieldByName(QStringLiteral("pid")).asInteger(), qint64(PQbackendPID(m_db->conn())));
+}
+
+void TestDatabaseLayer::paramList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("first = splits") << "SERVER NAME=host=a port=1\r\n" << "server name" << "host=a port=1";
+    QTest::newRow("case ignored") << "Default Company=7\r\n" << "DEFAULT COMPANY" << "7";
+    QTest::newRow("first of repeated wins") << "LANGUAGE=2\r\nLANGUAGE=3\r\n" << "language" << "2";
+    QTest::newRow("empty value") << "PASSWORD=\r\n" << "PASSWORD" << "";
+    QTest::newRow("missing") << "A=1\r\n" << "B" << "";
+}
+
+void TestDatabaseLayer::paramList()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    Database db(QStringLiteral("params"));
+    db.setParamsText(text);
+    QCOMPARE(db.paramValue(name), value);
+}
+
+void TestDatabaseLayer::typedBinding_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("float") << QVariant(1234.5) << "double precision" << "1234.5";
+    QTest::newRow("integer") << QVariant(qint64(42)) << "bigint" << "42";
+    // Text goes untyped: the server gives it the type the context needs.
+    QTest::newRow("text") << QVariant(QStringLiteral("O'Brien; drop table x")) << "" << "O'Brien; drop table x";
+    QTest::newRow("date") << QVariant(QDate(2026, 2, 28)) << "date" << "2026-02-28";
+    QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 50)))
+                               << "timestamp without time zone" << "2026-02-28 23:59:50";
+    QTest::newRow("null") << QVariant() << "" << "";
+}
+
+void TestDatabaseLayer::typedBinding()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(type.isEmpty() ? QStringLiteral("select :v::text texto")
+                            : QStringLiteral("select pg_typeof(:v)::text tipo, :v::text texto"));
+    q.paramByName(QStringLiteral("v")).setValue(value);
+    q.open();
+    if (!type.isEmpty())
+        QCOMPARE(q.fieldByName(QStringLiteral("tipo")).asString(), type);
+    QCOMPARE(q.fieldByName(QStringLiteral("texto")).asString(), text);
+    QCOMPARE(q.fieldByName(QStringLiteral("texto")).isNull(), !value.isValid());
+}
+
+void TestDatabaseLayer::nameBoundOnceWhateverTheCase()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.addLine(QStringLiteral("select :Codigo + 1 a,"));
+    q.addLine(QStringLiteral("       :CODIGO * 2 b, case when :codigo = 0 then 'zero' else 'outro' end c"));
+    QCOMPARE(q.paramNames(), QStringList{QStringLiteral("CODIGO")});
+    q.paramByName(QStringLiteral("cOdIgO")).setDouble(5);
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("a")).asDouble(), 6.0);
+    QCOMPARE(q.fieldByName(QStringLiteral("b")).asDouble(), 10.0);
+    QCOMPARE(q.fieldByName(QStringLiteral("c")).asString(), QStringLiteral("outro"));
+}
+
+void TestDatabaseLayer::untypedTextTakesTheColumnsType()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(QStringLiteral("select x from (values (1.5::numeric), (2)) t(x) where x = :1"));
+    q.paramByName(QStringLiteral("1")).setText(QStringLiteral("1.5"));
+    q.open();
+    QCOMPARE(q.rowCount(), 1);
+    QCOMPARE(q.field(0).value(), QVariant(1.5));
+}
+
+void TestDatabaseLayer::fieldsByNameIgnoreCase()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(QStringLiteral("select 1 codigo, 'x' \"Descrição\", null::date dia, '2026-01-02'::date d2"));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("CODIGO")).asInteger(), qint64(1));
+    QCOMPARE(q.fieldByName(QStringLiteral("descrição")).asString(), QStringLiteral("x"));
+    QVERIFY(q.fieldByName(QStringLiteral("DIA")).isNull());
+    QCOMPARE(q.fieldByName(QStringLiteral("d2")).value(), QVariant(QDate(2026, 1, 2)));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldByName(QStringLiteral("nada")));
+    q.next();
+    QVERIFY(q.eof());
+}
+
+void TestDatabaseLayer::serverErrorCarriesWholeMessage()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(QStringLiteral("select 1 from tabela_que_nao_existe where a = :a"));
+    q.paramByName(QStringLiteral("a")).setDouble(1);
+    try {
+        q.open();
+        QFAIL("no error");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("tabela_que_nao_existe")), qPrintable(e.message()));
+        QVERIFY(e.message().contains(QStringLiteral("LINE 1")) || e.message().contains(QStringLiteral("LINHA 1")));
+        QCOMPARE(e.sqlState(), QStringLiteral("42P01"));
+    }
+    // The connection is still usable afterwards.
+    q.setSql(QStringLiteral("select 1 um"));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("um")).asInteger(), qint64(1));
+}
+
+void TestDatabaseLayer::missingParameterValue()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(QStringLiteral("select :a"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.paramByName(QStringLiteral("b")));
+}
+
+void TestDatabaseLayer::attachNeverClosesTheHostsHandle()
+{
+    {
+        Database db(QStringLiteral("Data_Base"));
+        db.attach(m_db->conn());
+        db.detach();
+        db.attach(m_db->conn());
+        db.close();
+        db.attach(m_db->conn());
+    }
+    QCOMPARE(PQstatus(m_db->conn()), CONNECTION_OK);
+    QCOMPARE(TestDatabase::scalar(m_db->conn(), QStringLiteral("select 7")), QStringLiteral("7"));
+}
+
+void TestDatabaseLayer::ownConnectionRunsAfterConnect()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.setParamsText(QStringLiteral("SERVER NAME=%1\r\n").arg(m_db->connectionString()));
+    int calls = 0;
+    db.setAfterConnect([&](Database &d) {
+        ++calls;
+        QCOMPARE(&d, &db);
+        TestDatabase::exec(d.handle(), QStringLiteral("select set_config('consumo.teste', 'sim', false)"));
+    });
+    Query q;
+    q.setSql(QStringLiteral("select current_setting('consumo.teste') v"));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("v")).asString(), QStringLiteral("sim"));
+    q.open();
+    QCOMPARE(calls, 1);
+    QVERIFY(db.isConnected());
+    QVERIFY(!db.isAttached());
+}
+
+void TestDatabaseLayer::failingAfterConnectLeavesNoConnection()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.setParamsText(QStringLiteral("SERVER NAME=%1\r\n").arg(m_db->connectionString()));
+    db.setAfterConnect([](Database &d) { TestDatabase::exec(d.handle(), QStringLiteral("select 1/0")); });
+    Query q;
+    q.setSql(QStringLiteral("select 1"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, q.open());
+    QVERIFY(!db.isConnected());
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database.moc"
