@@ -1,0 +1,1 @@
+SELECT 'it''s :no', E'\' :x', "q :y", $tag$ :z $tag$, $$ :w $$ /* :c /* nested */ :d */ FROM t WHERE v := :real
