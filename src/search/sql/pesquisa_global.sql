@@ -1,5 +1,5 @@
 SELECT * FROM (
 {{instrucao}}
-)
+) T
 /* Clausula WHERE */
 /* Clausula ORDER BY */

@@ -1,0 +1,576 @@
+// The four search dialogs driven as a user would, on the real server.
+#include "SearchFixture.h"
+
+#include "errors/ExceptionBoundary.h"
+#include "search/TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
+#include "support/ModalDriver.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+using namespace consumo;
+using consumo::test::whenModal;
+
+namespace {
+template <typename T>
+T *part(QWidget *dialog, const char *name)
+{
+    T *w = dialog->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no %s", name);
+    return w;
+}
+
+void click(QWidget *dialog, const char *button) { QTest::mouseClick(part<QAbstractButton>(dialog, button), Qt::LeftButton); }
+
+void type(QWidget *dialog, const QString &text)
+{
+    auto *box = part<QLineEdit>(dialog, "Word_Search");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, text);
+}
+
+void enter(QWidget *w) { QTest::keyClick(w, Qt::Key_Return); }
+
+void clickTitle(QTableView *grid, int section)
+{
+    QHeaderView *h = grid->horizontalHeader();
+    const QPoint pos(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, pos);
+}
+
+void clickCheckBox(QTableView *grid, int row)
+{
+    const QModelIndex index = grid->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(grid);
+    option.rect = grid->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, grid);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+QString cell(QTableView *grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
+
+// Acts on the next message box (the search dialog itself is already modal).
+void whenMessageBox(std::function<void(QMessageBox *)> action)
+{
+    auto *timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, action] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(box);
+        } else if (++*tries > 500) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+} // namespace
+
+class TestSearchDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { m_errors.clear(); }
+    void cleanupTestCase();
+
+    void global5UserSearchWithOneRowConfirms();
+    void global5NoRowStaysOpenAndOkGivesNull();
+    void global5TitleClickSorts();
+    void global5PlainList();
+    void global5FailingSearchIsReportedAndStaysOpen();
+    void global5Preselection_data();
+    void global5Preselection();
+    void global5SearchTextCarriesOver();
+
+    void reportWarehouseLookup();
+    void reportCancelResetsParameters();
+    void reportSearchOnShowNeverConfirms();
+    void reportActivityOptions();
+    void reportMultipleSelection();
+    void reportMarkingButtons();
+    void reportDoubleClickMarksAndConfirms();
+    void reportOpenFailureIsAbsorbed();
+    void reportWidths_data();
+    void reportWidths();
+
+    void global2SingleRowStaysOpen();
+
+    void globalWordSearch();
+    void globalTitleSortAndFilterError();
+    void globalWithoutWordSearch();
+
+private:
+    std::unique_ptr<SearchFixture> m_fixture;
+    QStringList m_errors;
+};
+
+void TestSearchDialogs::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    m_fixture = std::make_unique<SearchFixture>(QStringLiteral("searchdialogs"));
+    ExceptionBoundary::setHandler([this](const QString &message) { m_errors << message; });
+}
+
+void TestSearchDialogs::cleanupTestCase()
+{
+    ExceptionBoundary::setHandler({});
+    m_fixture.reset();
+}
+
+void TestSearchDialogs::global5UserSearchWithOneRowConfirms()
+{
+    TF_PesquisaGlobal5 dlg;
+    whenModal([](QWidget *d) {
+        type(d, "porca");
+        enter(part<QLineEdit>(d, "Word_Search"));
+    });
+    const QVariant v = dlg.Open(SearchFixture::itemsSql(), 1, 2, 3, pgWordSearch);
+    QCOMPARE(v.toLongLong(), 2);
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!dlg.search().query().isOpen());
+}
+
+void TestSearchDialogs::global5NoRowStaysOpenAndOkGivesNull()
+{
+    TF_PesquisaGlobal5 dlg;
+    bool stayed = false;
+    int rows = -1;
+    whenModal([&](QWidget *d) {
+        type(d, "nada disso");
+        click(d, "B_Localiza");
+        stayed = d->isVisible();
+        rows = part<QTableView>(d, "DBGrid1")->model()->rowCount();
+        click(d, "B_OK");
+    });
+    const QVariant v = dlg.Open(SearchFixture::itemsSql(), 1, 2, 3, pgWordSearch);
+    QVERIFY(stayed);
+    QCOMPARE(rows, 0);
+    QVERIFY(v.isNull());
+}
+
+void TestSearchDialogs::global5TitleClickSorts()
+{
+    TF_PesquisaGlobal5 dlg;
+    QString firstAfterFilter;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "DBGrid1");
+        type(d, "r");
+        click(d, "B_Localiza");
+        clickTitle(grid, 1);
+        firstAfterFilter = cell(grid, 0, 1);
+        click(d, "B_OK");
+    });
+    const QVariant v = dlg.Open(SearchFixture::itemsSql(), 1, 2, 3, pgWordSearch);
+    QCOMPARE(firstAfterFilter, QString("Arruela de pressão"));
+    QCOMPARE(v.toLongLong(), 3);
+    QCOMPARE(dlg.search().lines().at(4), QString("WHERE UPPER(\"Descrição\"::text) LIKE :WordSearch"));
+}
+
+void TestSearchDialogs::global5PlainList()
+{
+    TF_PesquisaGlobal5 dlg;
+    bool panelShown = true;
+    QStringList linesAfterF3;
+    whenModal([&](QWidget *d) {
+        panelShown = part<QWidget>(d, "Panel1")->isVisible();
+        QTest::keyClick(part<QTableView>(d, "DBGrid1"), Qt::Key_F3);
+        linesAfterF3 = dlg.search().lines();
+        enter(part<QTableView>(d, "DBGrid1"));
+    });
+    const QVariant v = dlg.Open(SearchFixture::itemsSql() + " order by codigo", 1, 2, 3, pgSingle);
+    QVERIFY(!panelShown);
+    QCOMPARE(linesAfterF3.size(), 5);
+    QCOMPARE(v.toLongLong(), 1);
+}
+
+void TestSearchDialogs::global5FailingSearchIsReportedAndStaysOpen()
+{
+    TF_PesquisaGlobal5 dlg;
+    bool stayed = false;
+    int rows = -1;
+    whenModal([&](QWidget *d) {
+        type(d, "a");
+        enter(part<QLineEdit>(d, "Word_Search"));
+        stayed = d->isVisible();
+        rows = part<QTableView>(d, "DBGrid1")->model()->rowCount();
+        click(d, "B_OK");
+    });
+    // DefaultField beyond the list: no column, the server rejects the filter;
+    // confirming then fails, as the closed query has nothing to give.
+    QVERIFY_THROWS_EXCEPTION(std::exception, dlg.Open(SearchFixture::itemsSql(), 1, 5, 3, pgWordSearch));
+    QVERIFY(stayed);
+    QCOMPARE(rows, 0);
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(m_errors.first().contains("zero-length"));
+}
+
+void TestSearchDialogs::global5Preselection_data()
+{
+    QTest::addColumn<int>("defaultField");
+    QTest::addColumn<int>("defaultOperator");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("operatorEntry");
+    QTest::newRow("cost object") << 2 << 2 << "Descrição" << "Finalizado";
+    QTest::newRow("family") << 2 << 1 << "Descrição" << "Iniciado";
+    QTest::newRow("material") << 1 << 3 << "Código" << "Contendo";
+    QTest::newRow("beyond") << 3 << 10 << "" << "";
+}
+
+void TestSearchDialogs::global5Preselection()
+{
+    QFETCH(int, defaultField);
+    QFETCH(int, defaultOperator);
+    QFETCH(QString, column);
+    QFETCH(QString, operatorEntry);
+    TF_PesquisaGlobal5 dlg;
+    QString shownColumn, shownOperator;
+    whenModal([&](QWidget *d) {
+        shownColumn = part<QComboBox>(d, "ComboBox1")->currentText();
+        shownOperator = part<QComboBox>(d, "ComboBox2")->currentText();
+        QTest::keyClick(part<QLineEdit>(d, "Word_Search"), Qt::Key_Escape);
+    });
+    QVERIFY(dlg.Open(SearchFixture::itemsSql(), 1, defaultField, defaultOperator, pgWordSearch).isNull());
+    QCOMPARE(shownColumn, column);
+    QCOMPARE(shownOperator, operatorEntry);
+}
+
+void TestSearchDialogs::global5SearchTextCarriesOver()
+{
+    TF_PesquisaGlobal5 dlg;
+    whenModal([](QWidget *d) {
+        type(d, "porc");
+        click(d, "RadioIdentico");
+        click(d, "B_Cancela");
+    });
+    QVERIFY(dlg.Open(SearchFixture::itemsSql(), 1, 2, 3, pgWordSearch).isNull());
+    QString text, selected;
+    bool identico = false;
+    int rows = 0;
+    whenModal([&](QWidget *d) {
+        text = part<QLineEdit>(d, "Word_Search")->text();
+        selected = part<QLineEdit>(d, "Word_Search")->selectedText();
+        identico = part<QAbstractButton>(d, "RadioIdentico")->isChecked();
+        rows = part<QTableView>(d, "DBGrid1")->model()->rowCount();   // unfiltered
+        click(d, "B_Cancela");
+    });
+    dlg.Open(SearchFixture::itemsSql(), 1, 2, 3, pgWordSearch);
+    QCOMPARE(text, QString("porc"));
+    QCOMPARE(selected, QString("porc"));
+    QVERIFY(identico);
+    QCOMPARE(rows, 6);
+}
+
+void TestSearchDialogs::reportWarehouseLookup()
+{
+    TF_PesquisaGlobal5Report dlg;
+    int rowsOnShow = 0;
+    bool activityShown = false, marksShown = true;
+    whenModal([&](QWidget *d) {
+        rowsOnShow = part<QTableView>(d, "cxGrid1")->model()->rowCount();
+        activityShown = part<QWidget>(d, "pnlAtivo")->isVisible();
+        marksShown = part<QWidget>(d, "pnlMultiplasSelecao")->isVisible();
+        type(d, "porca");
+        enter(part<QLineEdit>(d, "Word_Search"));
+    });
+    dlg.parametrosPesquisa.Sql = SearchFixture::itemsWithActivitySql();
+    const std::optional<QStringList> list = dlg.Open();
+    QCOMPARE(rowsOnShow, 3);   // active rows with a name
+    QVERIFY(activityShown);
+    QVERIFY(!marksShown);
+    QVERIFY(list.has_value());
+    QCOMPARE(*list, QStringList{"2"});
+    QVERIFY(dlg.parametrosPesquisa.Sql.isEmpty());
+    QVERIFY(dlg.parametrosPesquisa.nomeCampoAtivo.isEmpty());
+}
+
+void TestSearchDialogs::reportCancelResetsParameters()
+{
+    TF_PesquisaGlobal5Report dlg;
+    QString column;
+    whenModal([&](QWidget *d) {
+        column = part<QComboBox>(d, "ComboBox1")->currentText();
+        click(d, "B_Cancela");
+    });
+    dlg.parametrosPesquisa.Sql = SearchFixture::itemsSql();
+    dlg.parametrosPesquisa.DefaultField = 1;
+    dlg.parametrosPesquisa.ResultField = 2;
+    QVERIFY(!dlg.Open().has_value());
+    QCOMPARE(column, QString("Código"));
+    QCOMPARE(dlg.parametrosPesquisa.DefaultField.toInt(), 2);
+    QCOMPARE(dlg.parametrosPesquisa.ResultField.toInt(), 1);
+    QVERIFY(dlg.parametrosPesquisa.Sql.isEmpty());
+}
+
+void TestSearchDialogs::reportSearchOnShowNeverConfirms()
+{
+    TF_PesquisaGlobal5Report dlg;
+    bool stayed = false;
+    whenModal([&](QWidget *d) {
+        stayed = d->isVisible() && part<QTableView>(d, "cxGrid1")->model()->rowCount() == 1;
+        click(d, "B_OK");
+    });
+    dlg.parametrosPesquisa.Sql = "select codigo, nome from pesq_item where codigo = 2";
+    const std::optional<QStringList> list = dlg.Open();
+    QVERIFY(stayed);
+    QCOMPARE(list.value_or(QStringList{"none"}), QStringList{"2"});
+}
+
+void TestSearchDialogs::reportActivityOptions()
+{
+    TF_PesquisaGlobal5Report dlg;
+    QString message;
+    int rowsAfterMessage = 0, inactiveRows = 0, allRows = 0;
+    QColor inactiveColour;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "cxGrid1");
+        type(d, "");
+        enter(part<QLineEdit>(d, "Word_Search"));   // Enter searches with an empty box too
+        whenMessageBox([&](QMessageBox *box) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        click(d, "chkAtivos");   // neither option left
+        rowsAfterMessage = grid->model()->rowCount();
+        click(d, "chkInativos");
+        inactiveRows = grid->model()->rowCount();
+        inactiveColour = grid->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>();
+        click(d, "chkAtivos");
+        allRows = grid->model()->rowCount();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    dlg.parametrosPesquisa.Sql = SearchFixture::itemsWithActivitySql();
+    QVERIFY(!dlg.Open().has_value());
+    QCOMPARE(message, QString("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"));
+    QCOMPARE(rowsAfterMessage, 3);
+    QCOMPARE(inactiveRows, 2);
+    QCOMPARE(inactiveColour, QColor(Qt::red));
+    QCOMPARE(allRows, 5);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestSearchDialogs::reportMultipleSelection()
+{
+    TF_PesquisaGlobal5Report dlg;
+    bool marksShown = false, checkColumnShown = false;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "cxGrid1");
+        marksShown = part<QWidget>(d, "pnlMultiplasSelecao")->isVisible();
+        checkColumnShown = !grid->isColumnHidden(0);
+        clickCheckBox(grid, 0);
+        clickCheckBox(grid, 2);
+        clickCheckBox(grid, 4);
+        clickCheckBox(grid, 4);   // and off again
+        click(d, "B_OK");
+    });
+    dlg.parametrosPesquisa.Sql = "select 0 as SEL, codigo as \"Código\", nome as \"Descrição\" from pesq_item"
+                                 " order by codigo";
+    dlg.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    const std::optional<QStringList> list = dlg.Open();
+    QVERIFY(marksShown);
+    QVERIFY(checkColumnShown);
+    QCOMPARE(list.value_or(QStringList{"none"}), (QStringList{"1", "3"}));
+    QVERIFY(!dlg.parametrosPesquisa.utilizaMultiplasSelecao);
+}
+
+void TestSearchDialogs::reportMarkingButtons()
+{
+    TF_PesquisaGlobal5Report dlg;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "cxGrid1");
+        click(d, "b_SelecionarTodos");
+        clickCheckBox(grid, 1);
+        click(d, "b_InverterSelecao");
+        clickCheckBox(grid, 3);
+        click(d, "B_OK");
+    });
+    dlg.parametrosPesquisa.Sql = "select 0 as SEL, codigo, nome from pesq_item order by codigo";
+    dlg.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    QCOMPARE(dlg.Open().value_or(QStringList{"none"}), (QStringList{"2", "4"}));
+}
+
+void TestSearchDialogs::reportDoubleClickMarksAndConfirms()
+{
+    TF_PesquisaGlobal5Report dlg;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "cxGrid1");
+        const QRect r = grid->visualRect(grid->model()->index(1, 2));
+        // A double click is a press and release followed by the double-click event.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    });
+    dlg.parametrosPesquisa.Sql = "select 0 as SEL, codigo, nome from pesq_item order by codigo";
+    dlg.parametrosPesquisa.utilizaMultiplasSelecao = true;
+    QCOMPARE(dlg.Open().value_or(QStringList{"none"}), QStringList{"2"});
+}
+
+void TestSearchDialogs::reportOpenFailureIsAbsorbed()
+{
+    TF_PesquisaGlobal5Report dlg;
+    // Runs inside the dialog's loop if it shows, or right after Open if not.
+    bool shown = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        if (dlg.isVisible()) {
+            shown = true;
+            dlg.reject();
+        }
+    });
+    dlg.parametrosPesquisa.Sql = "select * from tabela_que_nao_existe";
+    dlg.parametrosPesquisa.DefaultField = 1;
+    QVERIFY(!dlg.Open().has_value());
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(dlg.parametrosPesquisa.DefaultField.toInt(), 2);
+}
+
+void TestSearchDialogs::reportWidths_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("stretched");
+    QTest::newRow("three columns stretch") << "select codigo, nome, criado from pesq_item" << true;
+    QTest::newRow("four columns fit") << "select codigo, nome, criado, codigo * 2 as dobro from pesq_item" << false;
+}
+
+void TestSearchDialogs::reportWidths()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, stretched);
+    TF_PesquisaGlobal5Report dlg;
+    QHeaderView::ResizeMode mode = QHeaderView::Fixed;
+    whenModal([&](QWidget *d) {
+        mode = part<QTableView>(d, "cxGrid1")->horizontalHeader()->sectionResizeMode(1);
+        click(d, "B_Cancela");
+    });
+    dlg.parametrosPesquisa.Sql = sql;
+    dlg.Open();
+    QCOMPARE(mode, stretched ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+void TestSearchDialogs::global2SingleRowStaysOpen()
+{
+    TF_PesquisaGlobal2 dlg;
+    QString operatorEntry;
+    bool stayed = false;
+    whenModal([&](QWidget *d) {
+        operatorEntry = part<QComboBox>(d, "ComboBox2")->currentText();
+        type(d, "porca");
+        enter(part<QLineEdit>(d, "Word_Search"));
+        stayed = d->isVisible() && part<QTableView>(d, "DBGrid1")->model()->rowCount() == 1;
+        enter(part<QTableView>(d, "DBGrid1"));
+    });
+    const QVariant v = dlg.Open(SearchFixture::itemsSql(), 2, 2, 1, pgWordSearch);
+    QCOMPARE(operatorEntry, QString("Contendo"));
+    QVERIFY(stayed);
+    QCOMPARE(v.toString(), QString("Porca"));
+}
+
+void TestSearchDialogs::globalWordSearch()
+{
+    TF_PesquisaGlobal dlg;
+    dlg.query().setSql("select codigo, nome from pesq_item\nwhere upper(nome) like :WordSearch\norder by codigo");
+    dlg.WordSearch = true;
+    dlg.ResultField = 1;
+    int rowsOnShow = 0, rowsFound = 0;
+    bool stayed = false;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "DBGrid1");
+        rowsOnShow = grid->model()->rowCount();
+        type(d, "par");
+        click(d, "B_Pesquisa");
+        rowsFound = grid->model()->rowCount();
+        stayed = d->isVisible();
+        click(d, "B_OK");
+    });
+    QCOMPARE(dlg.Open().toLongLong(), 1);
+    QCOMPARE(rowsOnShow, 5);
+    QCOMPARE(rowsFound, 1);
+    QVERIFY(stayed);
+    QCOMPARE(dlg.GetResults(2).toString(), QString("Parafuso sextavado"));
+
+    QString textOnShow = "x";
+    whenModal([&](QWidget *d) {
+        textOnShow = part<QLineEdit>(d, "Word_Search")->text();
+        click(d, "B_Cancela");
+    });
+    QVERIFY(dlg.Open().isNull());
+    QVERIFY(textOnShow.isEmpty());
+    QCOMPARE(dlg.GetResults(2).toString(), QString("Parafuso sextavado"));
+}
+
+void TestSearchDialogs::globalTitleSortAndFilterError()
+{
+    TF_PesquisaGlobal dlg;
+    // json has no ordering: a click on its title fails on the server.
+    const QString sql = "select codigo, '{}'::json as extra from pesq_item\nwhere upper(nome) like :WordSearch";
+    dlg.query().setSql(sql);
+    dlg.WordSearch = true;
+    QString message;
+    QStringList firsts;
+    int rowsAfterError = 0;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "DBGrid1");
+        whenMessageBox([&](QMessageBox *box) {
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        clickTitle(grid, 1);
+        rowsAfterError = grid->model()->rowCount();
+        for (int i = 0; i < 3; ++i) {
+            clickTitle(grid, 0);
+            firsts << cell(grid, 0, 0);
+        }
+        click(d, "B_Cancela");
+    });
+    dlg.Open();
+    QCOMPARE(message, QString("Erro no filtro!"));
+    QCOMPARE(rowsAfterError, 5);
+    QCOMPARE(firsts, (QStringList{"1", "12", "1"}));
+    QVERIFY(dlg.query().sql().contains("upper(nome) like :WordSearch"));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestSearchDialogs::globalWithoutWordSearch()
+{
+    TF_PesquisaGlobal dlg;
+    dlg.query().setSql("select codigo, nome from pesq_item order by codigo desc");
+    dlg.WordSearch = false;
+    dlg.ResultField = 2;
+    bool panelShown = true;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "DBGrid1");
+        panelShown = part<QWidget>(d, "Panel1")->isVisible();
+        QTest::keyClick(grid, Qt::Key_F3);
+        QTest::keyClick(grid, Qt::Key_Down);
+        enter(grid);
+    });
+    QCOMPARE(dlg.Open().toString(), QString("Ação"));
+    QVERIFY(!panelShown);
+    QVERIFY(m_errors.isEmpty());
+}
+
+QTEST_MAIN(TestSearchDialogs)
+#include "tst_searchdialogs.moc"
