@@ -169,7 +169,11 @@ void TNumEdit::handleKey(QKeyEvent *event)
 void TNumEdit::focusInEvent(QFocusEvent *event)
 {
     ExceptionBoundary::run([&] {
-        if (leavesWindowOrOpensPopup(event)) {
+        // Coming back from another window or a popup is no entering: the
+        // caret stays where the user left it.
+        const bool parked = m_focusParked;
+        m_focusParked = false;
+        if (parked && leavesWindowOrOpensPopup(event)) {
             QLineEdit::focusInEvent(event);
             return;
         }
@@ -192,6 +196,7 @@ void TNumEdit::handleFocusOut(QFocusEvent *event)
 {
     m_focusFromMouse = false;
     if (leavesWindowOrOpensPopup(event)) {
+        m_focusParked = true;
         QLineEdit::focusOutEvent(event);
         return;
     }

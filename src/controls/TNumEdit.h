@@ -58,6 +58,7 @@ private:
     double m_minValue = 0;
     bool m_focusFromMouse = false;
     bool m_reclaimingFocus = false;
+    bool m_focusParked = false;   // focus left with the window or for a popup
 };
 
 } // namespace consumo

@@ -100,6 +100,7 @@ private slots:
     void face();
     void paintsFaceWithoutFocus();
 
+    void firstFocusOfTheWindowSelects();
     void focusInRewritesAndSelects();
     void mousePressSelectsAllOnlyWhenEntering();
     void decimalsRewrite_data();
@@ -269,6 +270,20 @@ void TestTNumEdit::paintsFaceWithoutFocus()
     w.edit->setEnabled(false);
     const QImage disabled = w.edit->grab().toImage();
     QVERIFY2(disabled != plain, "a disabled face looks enabled");
+}
+
+void TestTNumEdit::firstFocusOfTheWindowSelects()
+{
+    QWidget window;
+    auto *edit = new TNumEdit(&window);
+    edit->setDecimals(1);
+    edit->setText("1.234");
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), QString("1234,0"));
+    QCOMPARE(edit->selectedText(), QString("1234,0"));
 }
 
 void TestTNumEdit::focusInRewritesAndSelects()

@@ -155,6 +155,7 @@ private slots:
     void guardedClickRunsHandler_data();
     void guardedClickRunsHandler();
     void exitHandlerRunsBeforeAction();
+    void codeFieldOutOfRangeKeepsFocus();
     void secondClickWhileRunningIsIgnored_data();
     void secondClickWhileRunningIsIgnored();
     void failedActionFreesGuard();
@@ -410,6 +411,23 @@ void TestBaseForms::exitHandlerRunsBeforeAction()
     QTest::mouseClick(form.visualizaButton(), Qt::LeftButton);
     QCOMPARE(form.events, QStringList({"exit", "click:B_Visualiza"}));
     QCOMPARE(focusedDuringAction, nullptr);
+}
+
+void TestBaseForms::codeFieldOutOfRangeKeepsFocus()
+{
+    ReportForm form;
+    QVERIFY(showAndActivate(&form));
+    form.controls.code->setMinValue(1);
+    form.controls.code->setMaxValue(10);
+    QSignalSpy outOfRange(form.controls.code, &TNumEdit::outOfRange);
+    form.controls.code->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(form.controls.code, "42");
+    QTest::mouseClick(form.visualizaButton(), Qt::LeftButton);
+    // The field refuses to let go and runs no exit handler; the click goes on.
+    QCOMPARE(outOfRange.count(), 1);
+    QCOMPARE(form.events, QStringList({"click:B_Visualiza"}));
+    QCOMPARE(QApplication::focusWidget(), form.controls.code);
+    QCOMPARE(form.controls.code->selectedText(), QString("42"));
 }
 
 void TestBaseForms::secondClickWhileRunningIsIgnored_data()
