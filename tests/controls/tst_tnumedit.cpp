@@ -1,5 +1,7 @@
 // The numeric edit box driven as a user drives it: keys, clicks and focus.
 #include "controls/TNumEdit.h"
+#include "errors/ExceptionBoundary.h"
+#include "errors/ModuleError.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -112,6 +114,8 @@ private slots:
     void rangeCheck();
     void outOfRangeWithoutHandlerKeepsFocus();
     void switchingWindowsIsNoExit();
+    void failingHandlerStopsAtTheBoundary_data();
+    void failingHandlerStopsAtTheBoundary();
 
 private:
     void typingRows();
@@ -455,6 +459,38 @@ void TestTNumEdit::switchingWindowsIsNoExit()
     QCOMPARE(QApplication::focusWidget(), w.edit);
     QVERIFY(!w.edit->hasSelectedText());
     QCOMPARE(w.edit->cursorPosition(), 2);
+}
+
+void TestTNumEdit::failingHandlerStopsAtTheBoundary_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("typing") << "typing";
+    QTest::newRow("leaving") << "leaving";
+    QTest::newRow("out of range") << "out of range";
+}
+
+void TestTNumEdit::failingHandlerStopsAtTheBoundary()
+{
+    QFETCH(QString, when);
+    QStringList messages;
+    consumo::ExceptionBoundary::setHandler([&](const QString &m) { messages << m; });
+    Window w;
+    QVERIFY(w.ready());
+    const auto fail = [] { throw consumo::ModuleError(QString::fromUtf8("Código inválido")); };
+    if (when == "typing")
+        connect(w.edit, &QLineEdit::textEdited, w.edit, fail);
+    else if (when == "leaving")
+        connect(w.edit, &TNumEdit::exited, w.edit, fail);
+    else {
+        w.edit->setMinValue(1);
+        w.edit->setMaxValue(2);
+        connect(w.edit, &TNumEdit::outOfRange, w.edit, fail);
+    }
+    w.edit->setFocus(Qt::OtherFocusReason);
+    type(w.edit, "{all}7");
+    w.focusNext();
+    consumo::ExceptionBoundary::setHandler({});
+    QCOMPARE(messages, QStringList({QString::fromUtf8("Código inválido")}));
 }
 
 QTEST_MAIN(TestTNumEdit)
