@@ -104,6 +104,8 @@ private slots:
     void headerReadsFirstRowAndNamedSourceRow();
     void systemVariables();
 
+    void growingDetailOnACustomPage();
+
     void beforePrintRaisedOncePerGeneration();
     void bandEventRaisedOnEveryPrintIncludingReprints();
 
@@ -505,6 +507,48 @@ void TestEngine::systemVariables()
     const auto selo = probe.named("selo");
     QCOMPARE(selo.size(), 3);
     QCOMPARE(selo.first().item->background, QColor("silver"));
+}
+
+// The inconsistency listing's shape: odd paper, a deep bottom margin, italic
+// captions, a description that wraps, keeps its empty lines and grows its row.
+void TestEngine::growingDetailOnACustomPage()
+{
+    Report report = Report::fromFile(qEnvironmentVariable("CONSUMO_SOURCE_DIR")
+                                     + QStringLiteral("/tests/engine/fixtures/inconsistencias.json"));
+    report.setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(8, 0)); });
+    report.setBeforePrint([](Report &r) {
+        r.setLabelCaption("pplbEmpresa", "(1) - EMPRESA UM");
+        r.setLabelCaption("pplbPeriodo", "06/05/2024 a 06/05/2024");
+    });
+    MemoryRowSource rows({"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO"});
+    const QString description = QStringLiteral("Conta contábil não encontrada para o lançamento.\n\n"
+                                               "Verifique o plano de contas.");
+    for (int i = 0; i < 80; ++i)
+        rows.addRow({1.0, QDate(2024, 5, 6), double(1000 + i), "NF", QString::number(i), description});
+    report.setRowSource(&rows);
+    const PageDocument doc = report.generate();
+    const ModelProbe probe(doc);
+    QCOMPARE(doc.paperSize, QSizeF(210.079, 296.863));
+
+    const auto descriptions = probe.named("descricao");
+    QCOMPARE(descriptions.size(), 80);
+    const QFont font = descriptions.first().item->font;
+    const qreal rowHeight = descriptions.at(1).item->rect.top() - descriptions.at(0).item->rect.top();
+    QVERIFY(rowHeight >= 3 * TextMeasurer::lineHeight(font) - 0.01); // two text lines and the empty one between
+    QCOMPARE(rowHeight, descriptions.first().item->rect.height());
+    const qreal footerTop = 296.863 - 19.05 - 5.027;
+    for (const auto &d : descriptions)
+        QVERIFY(d.item->rect.bottom() <= footerTop + 1e-6);
+    QVERIFY(doc.pageCount() > 1);
+    const auto pages = probe.named("pagina");
+    QCOMPARE(pages.size(), doc.pageCount());
+    QCOMPARE(pages.first().item->rect.top(), footerTop + 0.529);
+    QCOMPARE(pages.last().item->rect.right(), 6.35 + 194.998 + 1.852); // grows leftwards from its right edge
+    QCOMPARE(probe.textsNamed("emissao").first(), QString("06/05/2024"));
+    QCOMPARE(probe.textsNamed("pplbEmpresa"), QStringList(doc.pageCount(), "(1) - EMPRESA UM"));
+    const auto title = probe.withText("Relação Inconsistências Contabilização");
+    QCOMPARE(title.first().item->font.pointSizeF(), 14.0);
+    QVERIFY(probe.withText("Empresa:").first().item->font.italic());
 }
 
 void TestEngine::beforePrintRaisedOncePerGeneration()
