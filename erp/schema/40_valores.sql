@@ -11,13 +11,18 @@
 CREATE OR REPLACE FUNCTION karvo_mat.custo_medio(
     p_codigo_material numeric, p_data timestamp, p_codigo_empresa numeric)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT sum(i.quantidade * i.valor_unitario) / nullif(sum(i.quantidade), 0)
-    FROM karvo_mat.item_entrada i
-    JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-    JOIN karvo_mat.almoxarifado a ON a.codigo_almoxarifado = i.codigo_almoxarifado
-   WHERE i.codigo_material = p_codigo_material
-     AND i.aplicacao_direta = 0
-     AND a.codigo_empresa = p_codigo_empresa
+  -- The material's purchases are read first, through their index: a plan made
+  -- without the argument values must not walk the invoices by date instead.
+  WITH compras AS MATERIALIZED (
+    SELECT i.sequencial_nota_entrada, i.codigo_almoxarifado, i.quantidade, i.valor_unitario
+      FROM karvo_mat.item_entrada i
+     WHERE i.codigo_material = p_codigo_material
+       AND i.aplicacao_direta = 0)
+  SELECT sum(c.quantidade * c.valor_unitario) / nullif(sum(c.quantidade), 0)
+    FROM compras c
+    JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = c.sequencial_nota_entrada
+    JOIN karvo_mat.almoxarifado a ON a.codigo_almoxarifado = c.codigo_almoxarifado
+   WHERE a.codigo_empresa = p_codigo_empresa
      AND n.data_entrada < date_trunc('day', p_data) + interval '1 day';
 $$;
 
@@ -31,18 +36,50 @@ CREATE OR REPLACE FUNCTION karvo_mat.f_valor_ultima_entrada(
     p_codigo_material numeric, p_data timestamp, p_codigo_empresa numeric,
     p_codigo_almoxarifado numeric, p_tipo text)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT coalesce((
-    SELECT i.valor_unitario
+  WITH compras AS MATERIALIZED (   -- through the material's index, as above
+    SELECT i.sequencial_nota_entrada, i.item, i.codigo_almoxarifado, i.valor_unitario, i.aplicacao_direta
       FROM karvo_mat.item_entrada i
-      JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-     WHERE i.codigo_material = p_codigo_material
-       AND n.data_entrada < date_trunc('day', p_data) + interval '1 day'
+     WHERE i.codigo_material = p_codigo_material)
+  SELECT coalesce((
+    SELECT c.valor_unitario
+      FROM compras c
+      JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = c.sequencial_nota_entrada
+     WHERE n.data_entrada < date_trunc('day', p_data) + interval '1 day'
        AND (p_codigo_empresa = 0 OR n.codigo_empresa = p_codigo_empresa)
-       AND (p_codigo_almoxarifado = 0 OR i.codigo_almoxarifado = p_codigo_almoxarifado)
+       AND (p_codigo_almoxarifado = 0 OR c.codigo_almoxarifado = p_codigo_almoxarifado)
        AND (p_tipo NOT IN ('E', 'D')
-            OR i.aplicacao_direta = CASE p_tipo WHEN 'D' THEN 1 ELSE 0 END)
-     ORDER BY n.data_entrada DESC, n.sequencial_nota_entrada DESC, i.item DESC
+            OR c.aplicacao_direta = CASE p_tipo WHEN 'D' THEN 1 ELSE 0 END)
+     ORDER BY n.data_entrada DESC, n.sequencial_nota_entrada DESC, c.item DESC
      LIMIT 1), 0);
+$$;
+
+-- Last purchase of every material up to a date, of any company, warehouse and
+-- kind: one row per material that has a purchase by then (same "last" as above).
+-- A set-returning SQL function is expanded into the calling statement, so a
+-- report joins it once per run instead of asking for each movement, and a
+-- filter on the material reaches the purchases' index.
+CREATE OR REPLACE FUNCTION karvo_mat.ultimas_entradas(p_data timestamp)
+RETURNS TABLE (codigo_material numeric, valor_unitario numeric)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT DISTINCT ON (i.codigo_material) i.codigo_material, i.valor_unitario
+    FROM karvo_mat.item_entrada i
+    JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+   WHERE n.data_entrada < date_trunc('day', p_data) + interval '1 day'
+   ORDER BY i.codigo_material, n.data_entrada DESC, n.sequencial_nota_entrada DESC, i.item DESC
+$$;
+
+-- The same per material, company (nota_entrada's) and warehouse (item_entrada's):
+-- for each row, f_valor_ultima_entrada(material, date, company, warehouse, 'A').
+CREATE OR REPLACE FUNCTION karvo_mat.ultimas_entradas_local(p_data timestamp)
+RETURNS TABLE (codigo_material numeric, codigo_empresa numeric, codigo_almoxarifado numeric, valor_unitario numeric)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT DISTINCT ON (i.codigo_material, n.codigo_empresa, i.codigo_almoxarifado)
+         i.codigo_material, n.codigo_empresa, i.codigo_almoxarifado, i.valor_unitario
+    FROM karvo_mat.item_entrada i
+    JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+   WHERE n.data_entrada < date_trunc('day', p_data) + interval '1 day'
+   ORDER BY i.codigo_material, n.codigo_empresa, i.codigo_almoxarifado,
+            n.data_entrada DESC, n.sequencial_nota_entrada DESC, i.item DESC
 $$;
 
 -- Unit value of the last purchase of a material up to the date, of any company,
@@ -51,13 +88,8 @@ $$;
 CREATE OR REPLACE FUNCTION karvo_mat.f_valor_ultima_entrada(
     p_codigo_material numeric, p_data timestamp)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT i.valor_unitario
-    FROM karvo_mat.item_entrada i
-    JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-   WHERE i.codigo_material = p_codigo_material
-     AND n.data_entrada < date_trunc('day', p_data) + interval '1 day'
-   ORDER BY n.data_entrada DESC, n.sequencial_nota_entrada DESC, i.item DESC
-   LIMIT 1;
+  SELECT u.valor_unitario FROM karvo_mat.ultimas_entradas(p_data) u
+   WHERE u.codigo_material = p_codigo_material;
 $$;
 
 -- Value of an index at a date: the value of the latest day on or before that

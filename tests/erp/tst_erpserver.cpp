@@ -172,6 +172,17 @@ void TestErpServer::serverFunction_data()
     QTest::newRow("ultima5 warehouse of another company") << "karvo_mat.f_valor_ultima_entrada(100, '2026-12-31', 2, 10, 'A')" << "0";
     QTest::newRow("ultima5 before any purchase") << "karvo_mat.f_valor_ultima_entrada(100, '2026-01-09', 0, 0, 'A')" << "0";
 
+    // The same rule for every material at once, and per company and warehouse.
+    QTest::newRow("ultimas por material")
+        << "(SELECT string_agg(codigo_material || ':' || valor_unitario, ',') FROM karvo_mat.ultimas_entradas('2026-03-01'))"
+        << "100:13.0000";
+    QTest::newRow("ultimas antes de qualquer compra")
+        << "(SELECT count(*) FROM karvo_mat.ultimas_entradas('2026-01-09'))" << "0";
+    QTest::newRow("ultimas por empresa e almoxarifado")
+        << "(SELECT string_agg(codigo_empresa || '/' || codigo_almoxarifado || ':' || valor_unitario, ',' "
+           "ORDER BY codigo_empresa, codigo_almoxarifado) FROM karvo_mat.ultimas_entradas_local('2026-12-31'))"
+        << "1/10:12.0000,1/11:13.0000,2/20:9.0000";
+
     // Index value: latest day on or before the date.
     QTest::newRow("indice before first value") << "karvo_fin.valor_indice(2, '2025-12-31')" << "null";
     QTest::newRow("indice on first day") << "karvo_fin.valor_indice(2, '2026-01-01')" << "5.100000";
