@@ -8,6 +8,10 @@
 #include "errors/ServerErrorHandler.h"
 #include "module/ClockCheck.h"
 #include "module/ModuleFormats.h"
+#include "search/TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
 
 #include <QDialog>
 #include <QMessageBox>
@@ -21,6 +25,10 @@ ReportModule *s_current = nullptr;
 ReportModule::ReportModule(const QString &programFolder)
 {
     // Long-lived objects, in their order of creation.
+    m_pesquisaGlobal = std::make_unique<TF_PesquisaGlobal>();
+    m_pesquisaGlobal2 = std::make_unique<TF_PesquisaGlobal2>();
+    m_pesquisaGlobal5 = std::make_unique<TF_PesquisaGlobal5>();
+    m_pesquisaGlobal5Report = std::make_unique<TF_PesquisaGlobal5Report>();
     m_dataModule = std::make_unique<TDataModule_Library>(programFolder);
     setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
     m_localClock = [] { return QDateTime::currentDateTime(); };
@@ -70,23 +78,23 @@ void ReportModule::Ex_F_RConsumoObjetoCusto(bool modal)
 
 void ReportModule::AbreRelatorio(QDialog *form, bool modal)
 {
+    // Owned from the start, so a failing clock read does not leave it behind.
+    std::unique_ptr<QDialog> owned(form);
     const QDateTime server = m_serverClock();
     const QDateTime local = m_localClock();
-    if (modal) {
-        std::unique_ptr<QDialog> owned(form);
-        if (!clocksAgree(server, local)) {
-            QMessageBox::warning(nullptr, QString(), clockWarning());
-            return;
+    if (!modal) {
+        if (owned) {
+            m_modelessForms.emplace_back(owned.get());
+            owned.release()->show();
         }
-        if (!form)
-            return;
-        form->exec();
         return;
     }
-    if (!form)
+    if (!clocksAgree(server, local)) {
+        QMessageBox::warning(nullptr, QString(), clockWarning());
         return;
-    m_modelessForms.emplace_back(form);
-    form->show();
+    }
+    if (owned)
+        owned->exec();
 }
 
 int ReportModule::modelessFormCount() const
@@ -105,7 +113,13 @@ void ReportModule::LibExit()
     for (auto &f : m_modelessForms)
         delete f.data();
     m_modelessForms.clear();
+    m_pesquisaGlobal.reset();
+    m_pesquisaGlobal2.reset();
+    m_pesquisaGlobal5.reset();
     m_dataModule.reset();
+    // The multi-select dialog outlived LibExit in the original, until the
+    // library was unloaded; its code is unloaded too, so it goes last, here.
+    m_pesquisaGlobal5Report.reset();
     ExceptionBoundary::setHandler({});
 }
 

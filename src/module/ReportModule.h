@@ -13,6 +13,10 @@ typedef struct pg_conn PGconn;
 namespace consumo {
 
 class TDataModule_Library;
+class TF_PesquisaGlobal;
+class TF_PesquisaGlobal2;
+class TF_PesquisaGlobal5;
+class TF_PesquisaGlobal5Report;
 
 // The module's spine: the long-lived objects created at load, what the three
 // entry points do with them, and what LibExit frees.
@@ -35,7 +39,12 @@ public:
     void Ex_F_RConsumoObjetoCusto(bool modal);
     void LibExit();
 
+    // The long-lived objects; null after LibExit.
     TDataModule_Library *dataModule() const { return m_dataModule.get(); }
+    TF_PesquisaGlobal *F_PesquisaGlobal() const { return m_pesquisaGlobal.get(); }
+    TF_PesquisaGlobal2 *F_PesquisaGlobal2() const { return m_pesquisaGlobal2.get(); }
+    TF_PesquisaGlobal5 *F_PesquisaGlobal5() const { return m_pesquisaGlobal5.get(); }
+    TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report() const { return m_pesquisaGlobal5Report.get(); }
     int modelessFormCount() const;
 
     // Seams for tests and for the report form that joins later.
@@ -53,6 +62,10 @@ public:
 private:
     void AbreRelatorio(QDialog *form, bool modal);
 
+    std::unique_ptr<TF_PesquisaGlobal> m_pesquisaGlobal;
+    std::unique_ptr<TF_PesquisaGlobal2> m_pesquisaGlobal2;
+    std::unique_ptr<TF_PesquisaGlobal5> m_pesquisaGlobal5;
+    std::unique_ptr<TF_PesquisaGlobal5Report> m_pesquisaGlobal5Report;
     std::unique_ptr<TDataModule_Library> m_dataModule;
     std::vector<QPointer<QDialog>> m_modelessForms;
     Clock m_localClock;

@@ -5,6 +5,10 @@
 #include "module/ClockCheck.h"
 #include "module/ModuleFormats.h"
 #include "module/ReportModule.h"
+#include "search/TF_PesquisaGlobal.h"
+#include "search/TF_PesquisaGlobal2.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
 #include "support/ModalDriver.h"
 #include "support/TestDatabase.h"
 
@@ -28,6 +32,7 @@ private slots:
     void clocks_data();
     void clocks();
     void startUpSetsShortDateFormat();
+    void longLivedObjectsLiveUntilLibExit();
     void dbSyncLanguage_data();
     void dbSyncLanguage();
     void secondDbSyncFindsNoRows();
@@ -94,6 +99,19 @@ void TestModule::startUpSetsShortDateFormat()
 {
     auto m = newModule();
     QCOMPARE(formatShortDate(QDate(2026, 1, 5)), QStringLiteral("05/01/2026"));
+}
+
+void TestModule::longLivedObjectsLiveUntilLibExit()
+{
+    auto m = newModule();
+    QVERIFY(m->F_PesquisaGlobal() && m->F_PesquisaGlobal2() && m->F_PesquisaGlobal5()
+            && m->F_PesquisaGlobal5Report() && m->dataModule());
+    QPointer<QWidget> dialogs[] = {m->F_PesquisaGlobal(), m->F_PesquisaGlobal2(), m->F_PesquisaGlobal5(),
+                                   m->F_PesquisaGlobal5Report()};
+    m->LibExit();
+    for (const auto &d : dialogs)
+        QVERIFY(d.isNull());
+    QVERIFY(!m->dataModule());
 }
 
 void TestModule::dbSyncLanguage_data()
