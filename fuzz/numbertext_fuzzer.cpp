@@ -1,4 +1,6 @@
-// libFuzzer target: the numeric box's text-to-number rule and its inverse.
+// libFuzzer target: the numeric box's text-to-number rule, its inverse and
+// the steps that filter typed keys.
+#include "controls/NumberKeyFilter.h"
 #include "controls/NumberText.h"
 
 #include <QString>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 
+using consumo::NumberKeyFilter;
 using consumo::NumberText;
 
 namespace {
@@ -16,6 +19,56 @@ void fail(const char *what, const QString &text)
     std::abort();
 }
 } // namespace
+
+// Types the bytes as keys into an empty box, inserting what the steps let
+// through as the edit box would. Whatever is typed, the text holds only
+// digits, minus signs and one separator with at most `decimals` characters
+// after it. (A minus may end up behind digits typed in front of a lone "-";
+// the number then reads as positive, as the text "5-" does.)
+void typeKeys(const uint8_t *data, size_t size, int decimals, QChar separator)
+{
+    static const char16_t keys[] = {u'0', u'1', u'2', u'3', u'4', u'5', u'6', u'7', u'8', u'9',
+                                    u',', u'.', u'-', NumberKeyFilter::Backspace, u'a'};
+    NumberKeyFilter::State s;
+    for (size_t k = 0; k < size; ++k) {
+        const int op = data[k] % 19;
+        const int len = int(s.text.size());
+        if (op >= 15) {   // caret moves and select-all
+            s.cursor = op == 15 ? 0 : op == 16 ? len : op == 17 ? qMax(0, s.cursor - 1) : qMin(len, s.cursor + 1);
+            s.selectionStart = op == 18 ? 0 : s.cursor;
+            s.selectionLength = op == 18 ? len : 0;
+            if (op == 18)
+                s.cursor = len;
+            continue;
+        }
+        const NumberKeyFilter::Result r = NumberKeyFilter::apply(s, keys[op], decimals, separator);
+        s = r.state;
+        if (s.cursor < 0 || s.cursor > s.text.size() || s.selectionStart < 0
+            || s.selectionStart + s.selectionLength > s.text.size())
+            fail("caret and selection stay inside the text", s.text);
+        if (r.key == NumberKeyFilter::NoKey)
+            continue;
+        if (r.key == NumberKeyFilter::Backspace) {
+            if (s.selectionLength > 0)
+                s.text.remove(s.selectionStart, s.selectionLength), s.cursor = s.selectionStart;
+            else if (s.cursor > 0)
+                s.text.remove(--s.cursor, 1);
+        } else {
+            if (s.selectionLength > 0)
+                s.text.remove(s.selectionStart, s.selectionLength), s.cursor = s.selectionStart;
+            s.text.insert(s.cursor++, QChar(r.key));
+        }
+        s.selectionStart = s.cursor;
+        s.selectionLength = 0;
+
+        const qsizetype sep = s.text.indexOf(separator);
+        if (sep >= 0 && (s.text.indexOf(separator, sep + 1) >= 0 || s.text.size() - sep - 1 > decimals))
+            fail("one separator and at most `decimals` digits after it", s.text);
+        for (const QChar c : s.text)
+            if (c != u'-' && c != separator && (c.unicode() < u'0' || c.unicode() > u'9'))
+                fail("only digits, the separator and the minus are typed", s.text);
+    }
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -67,5 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fail("group separators sit between digits", text);
     if (face.remove(group) != fixed)
         fail("grouped face without its separators is the fixed text", text);
+
+    typeKeys(data + 2, size - 2, decimals % 6, separator);
     return 0;
 }

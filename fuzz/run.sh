@@ -33,7 +33,7 @@ build() {
     echo "== building $name"
     clang++-14 "${flags[@]}" "$@" "${libs[@]}" -o "$out/bin/$name"
 }
-build numbertext_fuzzer fuzz/numbertext_fuzzer.cpp src/controls/NumberText.cpp
+build numbertext_fuzzer fuzz/numbertext_fuzzer.cpp src/controls/NumberText.cpp src/controls/NumberKeyFilter.cpp
 build namedparameters_fuzzer fuzz/namedparameters_fuzzer.cpp src/data/NamedParameters.cpp
 
 # Seeds: the checked-in ones, and for the lexer every statement of the module.
