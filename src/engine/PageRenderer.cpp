@@ -18,7 +18,7 @@ constexpr qreal kPointsPerInch = 72.0;
 // plain Latin. Text the font cannot show falls back to the painter's layout.
 class GlyphRuns {
 public:
-    explicit GlyphRuns(const QPaintDevice *device) : m_dpi(device ? device->logicalDpiY() : kScreenDpi) {}
+    explicit GlyphRuns(qreal pxPerMm) : m_pxPerMm(pxPerMm) {}
 
     bool shape(const QFont &font, const QString &text, QGlyphRun &run, qreal &width, qreal &ascent)
     {
@@ -55,13 +55,13 @@ private:
         if (it == m_fonts.end()) {
             QRawFont raw = QRawFont::fromFont(font);
             if (raw.isValid())
-                raw.setPixelSize(font.pointSizeF() * m_dpi / kPointsPerInch);
+                raw.setPixelSize(font.pointSizeF() / kPointsPerInch * kMmPerInch * m_pxPerMm);
             it = m_fonts.insert(key, raw);
         }
         return *it;
     }
 
-    qreal m_dpi;
+    qreal m_pxPerMm;
     QHash<QString, QRawFont> m_fonts;
 };
 } // namespace
@@ -74,7 +74,18 @@ void PageRenderer::paint(QPainter &painter, const Page &page, qreal pxPerMm, con
     };
     painter.save();
     painter.setPen(Qt::black);
-    GlyphRuns glyphs(painter.device());
+    GlyphRuns glyphs(pxPerMm);
+    // Text the painter lays out itself takes point sizes at the device's
+    // resolution: scale fonts so that any zoom works on any device.
+    const qreal deviceDpi = painter.device() ? painter.device()->logicalDpiY() : kScreenDpi;
+    const qreal fontScale = pxPerMm * kMmPerInch / deviceDpi;
+    auto deviceFont = [fontScale](const QFont &font) {
+        if (qFuzzyCompare(fontScale, 1.0))
+            return font;
+        QFont f(font);
+        f.setPointSizeF(font.pointSizeF() * fontScale);
+        return f;
+    };
     for (const PageItem &item : page.items) {
         const QRectF r = toDevice(item.rect);
         switch (item.kind) {
@@ -92,9 +103,8 @@ void PageRenderer::paint(QPainter &painter, const Page &page, qreal pxPerMm, con
         case PageItem::Kind::Text: {
             if (item.background.isValid())
                 painter.fillRect(r, item.background);
-            if (painter.font() != item.font)
-                painter.setFont(item.font);
             if (item.wordWrap) {
+                painter.setFont(deviceFont(item.font));
                 painter.drawText(r, int(item.alignment) | Qt::AlignTop | Qt::TextWordWrap, item.text);
                 break;
             }
@@ -103,6 +113,7 @@ void PageRenderer::paint(QPainter &painter, const Page &page, qreal pxPerMm, con
             qreal width = 0;
             qreal ascent = 0;
             if (!glyphs.shape(item.font, item.text, run, width, ascent)) {
+                painter.setFont(deviceFont(item.font));
                 painter.drawText(r, int(item.alignment) | Qt::AlignTop | Qt::TextSingleLine, item.text);
                 break;
             }

@@ -14,6 +14,7 @@
 #include "engine/TextSearch.h"
 #include "errors/ModuleError.h"
 
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -113,6 +114,7 @@ private slots:
     void textSearchWalksThroughMatches();
 
     void imageRendering();
+    void paintScalesToAnyDevice();
     void pdfCarriesTheText();
     void printerHonoursPageRange();
     void printDialogComesFirst_data();
@@ -672,6 +674,46 @@ void TestEngine::imageRendering()
     const QImage zoomed = PageRenderer::toImage(doc, 1, 2.0);
     QCOMPARE(zoomed.size(), QSize(qCeil(100 * 2 * px), qCeil(80 * 2 * px)));
     QVERIFY(PageRenderer::toImage(doc, 2, 1.0).isNull());
+}
+
+void TestEngine::paintScalesToAnyDevice()
+{
+    // Wrapped fields go through the painter's own text layout, the others
+    // through glyph runs: both must follow the zoom, whatever the device's dpi.
+    Layout layout = fixture();
+    layout.detail.elements[0].wordWrap = true;
+    Report report(layout);
+    const MemoryRowSource rows = rowsOf(kMixed);
+    const PageDocument doc = generate(report, rows);
+    const qreal zoom = 2.0;
+    const QImage expected = PageRenderer::toImage(doc, 0, zoom);
+
+    QImage image(expected.size(), QImage::Format_RGB32); // default resolution, not the zoom's
+    image.fill(Qt::white);
+    QVERIFY(image.logicalDpiY() != expected.logicalDpiY());
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        PageRenderer::paint(painter, doc.pages[0], zoom * 96 / 25.4);
+    }
+    auto darkIn = [](const QImage &img, const QRect &r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qGray(img.pixel(x, y)) < 128;
+        return n;
+    };
+    const qreal px = zoom * 96 / 25.4;
+    const QRect names(qRound(10 * px), qRound(25 * px), qRound(40 * px), qRound(30 * px));
+    const QRect title(qRound(5 * px), qRound(5 * px), qRound(40 * px), qRound(4 * px));
+    for (const QRect &r : {names, title}) {
+        const int want = darkIn(expected, r);
+        QVERIFY(want > 20);
+        QVERIFY2(qAbs(darkIn(image, r) - want) <= want / 10,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(darkIn(image, r)).arg(want)));
+    }
 }
 
 void TestEngine::pdfCarriesTheText()
