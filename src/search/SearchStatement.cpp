@@ -25,9 +25,7 @@ QStringList envelopeLines(SearchStatement::Envelope envelope)
 
 QStringList SearchStatement::base(Envelope envelope, const QString &callerSql)
 {
-    static const QStringList global = envelopeLines(Envelope::Global);
-    static const QStringList relatorio = envelopeLines(Envelope::Relatorio);
-    QStringList lines = envelope == Envelope::Global ? global : relatorio;
+    QStringList lines = envelopeLines(envelope);
     const qsizetype at = lines.indexOf(QStringLiteral("{{instrucao}}"));
     if (at >= 0)
         lines[at] = callerSql;

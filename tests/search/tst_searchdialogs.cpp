@@ -101,6 +101,7 @@ private slots:
     void global5NoRowStaysOpenAndOkGivesNull();
     void global5TitleClickSorts();
     void global5PlainList();
+    void global5KeysSearch();
     void global5FailingSearchIsReportedAndStaysOpen();
     void global5Preselection_data();
     void global5Preselection();
@@ -205,6 +206,31 @@ void TestSearchDialogs::global5PlainList()
     QVERIFY(!panelShown);
     QCOMPARE(linesAfterF3.size(), 5);
     QCOMPARE(v.toLongLong(), 1);
+}
+
+void TestSearchDialogs::global5KeysSearch()
+{
+    TF_PesquisaGlobal5 dlg;
+    int rowsAfterF3 = 0;
+    QWidget *focusAfterEnter = nullptr;
+    bool localizaEnabled = true;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "DBGrid1");
+        type(d, "");
+        localizaEnabled = part<QWidget>(d, "B_Localiza")->isEnabled();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F3);   // empty box: every row with a name
+        rowsAfterF3 = grid->model()->rowCount();
+        type(d, "zz");
+        enter(part<QLineEdit>(d, "Word_Search"));
+        focusAfterEnter = d->focusWidget();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    QVERIFY(dlg.Open(SearchFixture::itemsSql(), 1, 2, 3, pgWordSearch).isNull());
+    QVERIFY(!localizaEnabled);
+    QCOMPARE(rowsAfterF3, 5);
+    QCOMPARE(focusAfterEnter, dlg.findChild<QTableView *>("DBGrid1"));
+    QCOMPARE(dlg.search().lines().size(), 6);
 }
 
 void TestSearchDialogs::global5FailingSearchIsReportedAndStaysOpen()
