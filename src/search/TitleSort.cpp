@@ -13,8 +13,8 @@ QString part(const QString &text, qsizetype from, qsizetype to)
 
 QString TitleSort::rebuild(const QString &text, const QString &column)
 {
-    static const QString where = QStringLiteral("where");
-    static const QString orderBy = QStringLiteral("order by");
+    const QString where = QStringLiteral("where");
+    const QString orderBy = QStringLiteral("order by");
     const QString lower = text.toLower();
     const qsizetype w = lower.indexOf(where);
     const qsizetype o = lower.indexOf(orderBy);

@@ -373,6 +373,12 @@ void TestSearchLogic::reportCollect_data()
                                          << none << 2 << QStringList{"3"};
     QTest::newRow("single: second column") << SearchFixture::itemsSql() + " order by codigo" << false << 2 << ""
                                            << none << 1 << QStringList{"Porca"};
+    QTest::newRow("single: numeric code as a whole number")
+        << "select codigo::numeric as \"Código\", nome as \"Descrição\" from pesq_item order by codigo" << false
+        << 1 << "" << none << 4 << QStringList{"12"};
+    QTest::newRow("single: decimal in the regional format")
+        << "select codigo / 4.0 as \"Quarto\", nome as \"Descrição\" from pesq_item order by codigo" << false
+        << 1 << "" << none << 0 << QStringList{"0,25"};
     QTest::newRow("single: empty result") << SearchFixture::itemsSql() << false << 1 << "nada" << none << 0
                                           << QStringList{};
     QTest::newRow("multiple: marks from the statement") << marked << true << 1 << "" << none << 0
