@@ -16,15 +16,15 @@ namespace {
     throw ModuleError(QStringLiteral("Layout de relatório inválido (%1): %2").arg(origin, what));
 }
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("Arial");
     qreal size = 8;
     bool bold = false;
     bool italic = false;
 
-    FontSpec with(const QJsonObject &o) const
+    FontStyle with(const QJsonObject &o) const
     {
-        FontSpec f = *this;
+        FontStyle f = *this;
         f.family = o.value(QLatin1String("family")).toString(f.family);
         f.size = o.value(QLatin1String("size")).toDouble(f.size);
         f.bold = o.value(QLatin1String("bold")).toBool(f.bold);
@@ -61,7 +61,7 @@ public:
         layout.name = root.value(QLatin1String("name")).toString();
         layout.title = root.value(QLatin1String("title")).toString(QStringLiteral("Report"));
         layout.pipeline = root.value(QLatin1String("pipeline")).toString();
-        m_baseFont = FontSpec().with(root.value(QLatin1String("font")).toObject());
+        m_baseFont = FontStyle().with(root.value(QLatin1String("font")).toObject());
 
         const QJsonObject page = root.value(QLatin1String("page")).toObject();
         layout.paperSize = QSizeF(page.value(QLatin1String("width")).toDouble(210),
@@ -185,7 +185,7 @@ private:
     }
 
     QString m_origin;
-    FontSpec m_baseFont;
+    FontStyle m_baseFont;
 };
 
 } // namespace
