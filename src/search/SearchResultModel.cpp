@@ -170,7 +170,7 @@ void SearchResultModel::sort(int column, Qt::SortOrder order)
 {
     const int statementCol = statementColumn(column);
     const int rows = resultRowCount();
-    if (rows == 0 || (statementCol < 0 && column != m_checkPosition))
+    if (rows == 0 || column < 0 || (statementCol < 0 && column != m_checkPosition))
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();

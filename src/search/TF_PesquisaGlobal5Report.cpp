@@ -22,7 +22,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     m_ui->ComboBox2->addItems(ReportSearch::operators());
     m_ui->cxGrid1->setModel(&m_search.model());
     m_ui->cxGrid1->setSortingEnabled(true);
-    m_ui->cxGrid1->horizontalHeader()->setSortIndicatorShown(false);
+    m_ui->cxGrid1->horizontalHeader()->setSortIndicatorShown(true);
     QPalette selected = m_ui->cxGrid1->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         selected.setColor(group, QPalette::Highlight, QColor(10, 36, 106));
@@ -198,6 +198,8 @@ void TF_PesquisaGlobal5Report::applyLayout()
         grid->setColumnHidden(p, p >= layout.positionShown.size() || !layout.positionShown[p]);
     if (columns == 0)
         return;
+    // Fresh rows come in the statement's order: no column is sorted.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     if (layout.fittedToContent) {
         header->setSectionResizeMode(QHeaderView::Interactive);
         grid->resizeColumnsToContents();

@@ -111,6 +111,7 @@ private slots:
     void reportCancelResetsParameters();
     void reportSearchOnShowNeverConfirms();
     void reportActivityOptions();
+    void reportTitleClickSortsLoadedRows();
     void reportMultipleSelection();
     void reportMarkingButtons();
     void reportDoubleClickMarksAndConfirms();
@@ -396,6 +397,28 @@ void TestSearchDialogs::reportActivityOptions()
     QCOMPARE(inactiveColour, QColor(Qt::red));
     QCOMPARE(allRows, 5);
     QVERIFY(m_errors.isEmpty());
+}
+
+void TestSearchDialogs::reportTitleClickSortsLoadedRows()
+{
+    TF_PesquisaGlobal5Report dlg;
+    QStringList firsts;
+    QString statementAfter;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "cxGrid1");
+        clickTitle(grid, 2);
+        firsts << cell(grid, 0, 2);
+        clickTitle(grid, 2);
+        firsts << cell(grid, 0, 2);
+        statementAfter = dlg.search().query().sql();
+        click(d, "B_OK");
+    });
+    dlg.parametrosPesquisa.Sql = SearchFixture::itemsSql() + " order by codigo";
+    const std::optional<QStringList> list = dlg.Open();
+    QCOMPARE(firsts, (QStringList{"Arruela de pressão", "Porca"}));
+    QVERIFY(!statementAfter.contains("ORDER BY \""));   // sorted in the grid, not on the server
+    // The current row stays on its record: the first one shown at open.
+    QCOMPARE(list.value_or(QStringList{"none"}), QStringList{"1"});
 }
 
 void TestSearchDialogs::reportMultipleSelection()
