@@ -106,6 +106,7 @@ private slots:
     void global5Preselection_data();
     void global5Preselection();
     void global5SearchTextCarriesOver();
+    void global5HidesRowIdentifier();
 
     void reportWarehouseLookup();
     void reportCancelResetsParameters();
@@ -118,6 +119,7 @@ private slots:
     void reportOpenFailureIsAbsorbed();
     void reportWidths_data();
     void reportWidths();
+    void reportLaterCallShowsAllItsColumns();
 
     void global2SingleRowStaysOpen();
 
@@ -309,6 +311,29 @@ void TestSearchDialogs::global5SearchTextCarriesOver()
     QCOMPARE(selected, QString("porc"));
     QVERIFY(identico);
     QCOMPARE(rows, 6);
+}
+
+void TestSearchDialogs::global5HidesRowIdentifier()
+{
+    TF_PesquisaGlobal5 dlg;
+    bool hiddenAtOpen = false, hiddenAfterSearch = false;
+    QStringList columns;
+    whenModal([&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "DBGrid1");
+        auto *list = part<QComboBox>(d, "ComboBox1");
+        for (int i = 0; i < list->count(); ++i)
+            columns << list->itemText(i);
+        hiddenAtOpen = grid->isColumnHidden(0) && !grid->isColumnHidden(1);
+        type(d, "o");
+        click(d, "B_Localiza");
+        hiddenAfterSearch = grid->isColumnHidden(0);
+        click(d, "B_Cancela");
+    });
+    dlg.Open("select ctid as rowid, codigo as \"Código\", nome as \"Descrição\" from pesq_item", 2, 3, 3,
+             pgWordSearch);
+    QCOMPARE(columns, (QStringList{"Código", "Descrição"}));
+    QVERIFY(hiddenAtOpen);
+    QVERIFY(hiddenAfterSearch);
 }
 
 void TestSearchDialogs::reportWarehouseLookup()
@@ -517,6 +542,27 @@ void TestSearchDialogs::reportWidths()
     dlg.parametrosPesquisa.Sql = sql;
     dlg.Open();
     QCOMPARE(mode, stretched ? QHeaderView::Stretch : QHeaderView::Interactive);
+}
+
+void TestSearchDialogs::reportLaterCallShowsAllItsColumns()
+{
+    TF_PesquisaGlobal5Report dlg;
+    QList<int> shown;
+    const auto countShown = [&](QWidget *d) {
+        auto *grid = part<QTableView>(d, "cxGrid1");
+        int n = 0;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            n += grid->isColumnHidden(c) ? 0 : 1;
+        shown << n;
+        click(d, "B_Cancela");
+    };
+    whenModal(countShown);
+    dlg.parametrosPesquisa.Sql = "select codigo, nome from pesq_item";
+    dlg.Open();
+    whenModal(countShown);
+    dlg.parametrosPesquisa.Sql = "select codigo, nome, criado, codigo * 2 as dobro, ativo from pesq_item";
+    dlg.Open();
+    QCOMPARE(shown, (QList<int>{2, 4}));
 }
 
 void TestSearchDialogs::global2SingleRowStaysOpen()
