@@ -2,7 +2,10 @@
 
 #include "ui_TF_Global_Form5.h"
 
+#include "forms/ToolBarStrip.h"
+
 #include <QKeyEvent>
+#include <QShowEvent>
 
 namespace consumo {
 
@@ -28,13 +31,16 @@ void TF_Global_Form5::keyPressEvent(QKeyEvent *event)
 
 void TF_Global_Form5::resizeEvent(QResizeEvent *event)
 {
-    // The strip is aligned to the top and spans the whole width.
-    const int w = width();
-    m_ui->Panel_ToolBar->resize(w, m_ui->Panel_ToolBar->height());
-    m_ui->Panel_TopToolBar->resize(w, m_ui->Panel_TopToolBar->height());
-    m_ui->ToolBar1->resize(w, m_ui->ToolBar1->height());
-    m_ui->Bevel_Panel->resize(w, m_ui->Bevel_Panel->height());
+    ToolBarStrip::fitWidth(m_ui->Panel_ToolBar, width());
     QDialog::resizeEvent(event);
+}
+
+void TF_Global_Form5::showEvent(QShowEvent *event)
+{
+    // Fixed only now, so that a concrete form's own description sets the size.
+    if (!m_sizeable && !event->spontaneous())
+        setFixedSize(size());
+    QDialog::showEvent(event);
 }
 
 } // namespace consumo

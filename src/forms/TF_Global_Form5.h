@@ -22,11 +22,15 @@ public:
     QFrame *toolBar() const;   // ToolBar1
 
 protected:
+    // A single fixed border: the form keeps the size it has when first shown.
+    void setSizeable(bool sizeable) { m_sizeable = sizeable; }
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TF_Global_Form5> m_ui;
+    bool m_sizeable = false;
 };
 
 } // namespace consumo

@@ -5,6 +5,7 @@
 #include "data/ServerRoutines.h"
 #include "errors/ExceptionBoundary.h"
 #include "forms/EnterNavigation.h"
+#include "forms/ToolBarStrip.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -109,9 +110,20 @@ bool TF_Print_Form::eventFilter(QObject *watched, QEvent *event)
 
 void TF_Print_Form::showEvent(QShowEvent *event)
 {
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
+    // A single fixed border, at the size the concrete form's description gave.
+    setFixedSize(size());
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ExceptionBoundary::run([this] { FormShow(this); });
+    ExceptionBoundary::run([this] { FormShow(this); });
+}
+
+void TF_Print_Form::resizeEvent(QResizeEvent *event)
+{
+    ToolBarStrip::fitWidth(m_ui->Panel_ToolBar, width());
+    QDialog::resizeEvent(event);
 }
 
 void TF_Print_Form::keyPressEvent(QKeyEvent *event)

@@ -17,6 +17,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
     m_ui->setupUi(this);
+    setSizeable(true);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 

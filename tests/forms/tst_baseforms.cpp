@@ -143,6 +143,7 @@ class TestBaseForms : public QObject {
 private slots:
     void descriptions_data();
     void descriptions();
+    void concreteFormKeepsItsOwnSize();
     void toolbarButtons_data();
     void toolbarButtons();
     void menus();
@@ -202,7 +203,9 @@ void TestBaseForms::descriptions()
     QCOMPARE(form->objectName(), name);
     QCOMPARE(form->windowTitle(), title);
     QCOMPARE(form->size(), size);
-    QCOMPARE(form->minimumSize() == form->maximumSize(), fixedSize);
+    QVERIFY(showAndActivate(form.get()));
+    QCOMPARE(form->size(), size);
+    QCOMPARE(form->minimumSize() == size && form->maximumSize() == size, fixedSize);
 
     auto *strip = form->findChild<QFrame *>("Panel_ToolBar");
     QVERIFY(strip);
@@ -217,11 +220,22 @@ void TestBaseForms::descriptions()
 
     if (!fixedSize) {
         // A sizeable form keeps its strip across the whole width.
-        QVERIFY(showAndActivate(form.get()));
         form->resize(600, 300);
         QCOMPARE(strip->width(), 600);
         QCOMPARE(toolBar->width(), 600);
     }
+}
+
+void TestBaseForms::concreteFormKeepsItsOwnSize()
+{
+    // A concrete form's description sets a larger client area than the base's.
+    ReportForm form;
+    form.resize(700, 400);
+    QVERIFY(showAndActivate(&form));
+    QCOMPARE(form.size(), QSize(700, 400));
+    QCOMPARE(form.maximumSize(), QSize(700, 400));
+    QCOMPARE(form.findChild<QFrame *>("Panel_ToolBar")->width(), 700);
+    QCOMPARE(form.toolBar()->width(), 700);
 }
 
 void TestBaseForms::toolbarButtons_data()
