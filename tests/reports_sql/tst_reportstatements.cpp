@@ -1,4 +1,4 @@
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "data/Database.h"
 #include "data/Query.h"
 #include "errors/ModuleError.h"

@@ -42,7 +42,10 @@ SELECT /*PRG# 7823*/
                        REL.DESC_MATERIAL,
                        REL.UND_MATERIAL,
                        REL.QUANTIDADE,
-                       REL.VALOR
+                       CASE WHEN :VALOR = 0 THEN REL.VALOR
+                            WHEN REL.TIPO = 'A' THEN REL.BASE_QUANTIDADE * COALESCE(UE.VALOR_UNITARIO, 0)
+                            WHEN REL.TIPO = 'D' THEN ROUND(REL.BASE_QUANTIDADE * UE.VALOR_UNITARIO, 2) * -1
+                            ELSE ROUND(REL.BASE_QUANTIDADE * UE.VALOR_UNITARIO, 2) END VALOR
                   FROM (
                     -- material requisitions
                     SELECT 'R' TIPO,
@@ -55,7 +58,11 @@ SELECT /*PRG# 7823*/
                            CASE WHEN :EXIBE_MATERIAL = 1 THEN M.NOME ELSE NULL END DESC_MATERIAL,
                            CASE WHEN :EXIBE_MATERIAL = 1 THEN M.CODIGO_UNIDADE_MEDIDA ELSE NULL END UND_MATERIAL,
                            I.QUANTIDADE_RETIRADA QUANTIDADE,
-                           ROUND(I.QUANTIDADE_RETIRADA * CASE WHEN :VALOR = 0 THEN COALESCE(C.VALOR_UNITARIO, I.VALOR_UNITARIO) ELSE UE.VALOR_UNITARIO END, 2) VALOR
+                           CASE WHEN :VALOR = 0 THEN ROUND(I.QUANTIDADE_RETIRADA * COALESCE(C.VALOR_UNITARIO, I.VALOR_UNITARIO), 2) END VALOR,
+                           I.QUANTIDADE_RETIRADA BASE_QUANTIDADE,
+                           M.CODIGO_MATERIAL BASE_MATERIAL,
+                           CAST(NULL AS NUMERIC) BASE_EMPRESA,
+                           CAST(NULL AS NUMERIC) BASE_ALMOXARIFADO
                       FROM KARVO_MAT.REQUISICAO R
                       JOIN KARVO_MAT.ITEM_REQUISICAO I ON I.ANO_REQUISICAO = R.ANO_REQUISICAO AND I.NUMERO_REQUISICAO = R.NUMERO_REQUISICAO
                       JOIN KARVO_MAT.TIPO_MOVIMENTACAO T ON T.CODIGO_TIPO_MOVIMENTACAO = R.CODIGO_TIPO_MOVIMENTACAO
@@ -64,9 +71,6 @@ SELECT /*PRG# 7823*/
                       JOIN KARVO_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO
                       JOIN KARVO_GER.OBJETO_CUSTO OB ON OB.CODIGO_OBJETO_CUSTO = I.CODIGO_OBJETO_CUSTO
                       LEFT JOIN KARVO_MAT.V_CONTA_CORRENTE_ESTOQUE C ON C.SEQUENCIAL_MATERIAL = I.SEQUENCIAL_MATERIAL
-                      LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.VALOR_UNITARIO
-                                   FROM KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) U
-                                  WHERE :VALOR <> 0) UE ON UE.CODIGO_MATERIAL = M.CODIGO_MATERIAL
                      WHERE :ESTOQUE = 1
                        AND T.CLASSIFICACAO <> 'T'
                        AND I.DATA_ATENDIMENTO BETWEEN CAST(:DATA_INICIAL AS DATE) AND (CAST(:DATA_FINAL AS DATE) + INTERVAL '0.9999 day')
@@ -105,7 +109,11 @@ SELECT /*PRG# 7823*/
                            CASE WHEN :EXIBE_MATERIAL = 1 THEN M.NOME ELSE NULL END DESC_MATERIAL,
                            CASE WHEN :EXIBE_MATERIAL = 1 THEN M.CODIGO_UNIDADE_MEDIDA ELSE NULL END UND_MATERIAL,
                            CASE WHEN UPPER(IP.CODIGO_UNIDADE_DIGITADA) = 'KG' THEN IP.PESO ELSE IP.QUANTIDADE END QUANTIDADE,
-                           ROUND((CASE WHEN UPPER(IP.CODIGO_UNIDADE_DIGITADA) = 'KG' THEN IP.PESO ELSE IP.QUANTIDADE END) * CASE WHEN :VALOR = 0 THEN COALESCE(C.VALOR_UNITARIO, IP.VALOR_UNITARIO) ELSE UE.VALOR_UNITARIO END, 2) VALOR
+                           CASE WHEN :VALOR = 0 THEN ROUND((CASE WHEN UPPER(IP.CODIGO_UNIDADE_DIGITADA) = 'KG' THEN IP.PESO ELSE IP.QUANTIDADE END) * COALESCE(C.VALOR_UNITARIO, IP.VALOR_UNITARIO), 2) END VALOR,
+                           CASE WHEN UPPER(IP.CODIGO_UNIDADE_DIGITADA) = 'KG' THEN IP.PESO ELSE IP.QUANTIDADE END BASE_QUANTIDADE,
+                           M.CODIGO_MATERIAL BASE_MATERIAL,
+                           CAST(NULL AS NUMERIC) BASE_EMPRESA,
+                           CAST(NULL AS NUMERIC) BASE_ALMOXARIFADO
                       FROM KARVO_VEN.REQUISICAO_PRODUTO RP
                       JOIN KARVO_VEN.REQUISICAO_PRODUTO_ITEM IP ON IP.ID_REQUISICAO_PRODUTO = RP.ID_REQUISICAO_PRODUTO
                       JOIN KARVO_MAT.TIPO_MOVIMENTACAO T ON T.CODIGO_TIPO_MOVIMENTACAO = RP.CODIGO_TIPO_MOVIMENTACAO
@@ -116,9 +124,6 @@ SELECT /*PRG# 7823*/
                       JOIN KARVO_GER.OBJETO_CUSTO OB ON OB.CODIGO_OBJETO_CUSTO = IP.CODIGO_OBJETO_CUSTO
                       LEFT JOIN KARVO_VEN.CONTA_CORRENTE_PRODUTO CP ON CP.SEQUENCIAL_CONTA_CORRENTE = IP.SEQUENCIAL_CONTA_CORRENTE
                       LEFT JOIN KARVO_MAT.V_CONTA_CORRENTE_ESTOQUE C ON C.SEQUENCIAL_MATERIAL = CP.CONTA_CORRENTE_ESTOQUE
-                      LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.VALOR_UNITARIO
-                                   FROM KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) U
-                                  WHERE :VALOR <> 0) UE ON UE.CODIGO_MATERIAL = M.CODIGO_MATERIAL
                      WHERE :ESTOQUE = 1
                        AND T.CLASSIFICACAO = 'R'
                        AND RP.DATA_MOVIMENTO BETWEEN CAST(:DATA_INICIAL AS DATE) AND (CAST(:DATA_FINAL AS DATE) + INTERVAL '0.9999 day')
@@ -157,7 +162,11 @@ SELECT /*PRG# 7823*/
                            CASE WHEN :EXIBE_MATERIAL = 1 THEN M.NOME ELSE NULL END DESC_MATERIAL,
                            CASE WHEN :EXIBE_MATERIAL = 1 THEN M.CODIGO_UNIDADE_MEDIDA ELSE NULL END UND_MATERIAL,
                            (I.QUANTIDADE_DEVOLVIDA * -1) QUANTIDADE,
-                           ROUND(I.QUANTIDADE_DEVOLVIDA * CASE WHEN :VALOR = 0 THEN COALESCE(C.VALOR_UNITARIO, ROUND(COALESCE(KARVO_MAT.CUSTO_MEDIO(M.CODIGO_MATERIAL, D.DATA, A.CODIGO_EMPRESA), 0), 3)) ELSE UE.VALOR_UNITARIO END, 2) * -1 VALOR
+                           CASE WHEN :VALOR = 0 THEN ROUND(I.QUANTIDADE_DEVOLVIDA * COALESCE(C.VALOR_UNITARIO, ROUND(COALESCE(KARVO_MAT.CUSTO_MEDIO(M.CODIGO_MATERIAL, D.DATA, A.CODIGO_EMPRESA), 0), 3)), 2) * -1 END VALOR,
+                           I.QUANTIDADE_DEVOLVIDA BASE_QUANTIDADE,
+                           M.CODIGO_MATERIAL BASE_MATERIAL,
+                           CAST(NULL AS NUMERIC) BASE_EMPRESA,
+                           CAST(NULL AS NUMERIC) BASE_ALMOXARIFADO
                       FROM KARVO_MAT.DEVOLUCAO D
                       JOIN KARVO_MAT.ITEM_DEVOLUCAO I ON I.ANO_DEVOLUCAO = D.ANO_DEVOLUCAO AND I.NUMERO_DEVOLUCAO = D.NUMERO_DEVOLUCAO
                       JOIN KARVO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL
@@ -165,9 +174,6 @@ SELECT /*PRG# 7823*/
                       JOIN KARVO_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = D.CODIGO_ALMOXARIFADO
                       JOIN KARVO_GER.OBJETO_CUSTO OB ON OB.CODIGO_OBJETO_CUSTO = I.CODIGO_OBJETO_CUSTO
                       LEFT JOIN KARVO_MAT.V_CONTA_CORRENTE_ESTOQUE C ON C.SEQUENCIAL_MATERIAL = I.SEQUENCIAL_MATERIAL
-                      LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.VALOR_UNITARIO
-                                   FROM KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) U
-                                  WHERE :VALOR <> 0) UE ON UE.CODIGO_MATERIAL = M.CODIGO_MATERIAL
                      WHERE :ESTOQUE = 1
                        AND D.DATA BETWEEN CAST(:DATA_INICIAL AS DATE) AND (CAST(:DATA_FINAL AS DATE) + INTERVAL '0.9999 day')
                        AND (CASE WHEN :CODIGO_MATERIAL = 0 THEN M.CODIGO_MATERIAL IS NOT NULL ELSE M.CODIGO_MATERIAL = CAST(:CODIGO_MATERIAL AS NUMERIC) END)
@@ -205,7 +211,11 @@ SELECT /*PRG# 7823*/
                            CASE WHEN :EXIBE_MATERIAL = 1 THEN V.NOME_MATERIAL ELSE NULL END DESC_MATERIAL,
                            CASE WHEN :EXIBE_MATERIAL = 1 THEN V.CODIGO_UNIDADE_MEDIDA ELSE NULL END UND_MATERIAL,
                            V.QUANTIDADE QUANTIDADE,
-                           V.VALOR VALOR
+                           V.VALOR VALOR,
+                           V.QUANTIDADE BASE_QUANTIDADE,
+                           V.CODIGO_MATERIAL BASE_MATERIAL,
+                           V.CODIGO_EMPRESA_NOTA BASE_EMPRESA,
+                           V.CODIGO_ALMOXARIFADO_VALOR BASE_ALMOXARIFADO
                       FROM (
                             -- services, joined through the warehouse of the material
                             SELECT CAST(N.NOTA_ENTRADA AS VARCHAR) DOCUMENTO,
@@ -219,8 +229,9 @@ SELECT /*PRG# 7823*/
                                    M.NOME NOME_MATERIAL,
                                    M.CODIGO_UNIDADE_MEDIDA CODIGO_UNIDADE_MEDIDA,
                                    I.QUANTIDADE QUANTIDADE,
-                                   I.QUANTIDADE * CASE WHEN :VALOR = 0 THEN IX.VALOR
-                                                       ELSE COALESCE(UE.VALOR_UNITARIO, 0) END VALOR
+                                   CASE WHEN :VALOR = 0 THEN I.QUANTIDADE * IX.VALOR END VALOR,
+                                   N.CODIGO_EMPRESA CODIGO_EMPRESA_NOTA,
+                                   A.CODIGO_ALMOXARIFADO CODIGO_ALMOXARIFADO_VALOR
                               FROM KARVO_MAT.NOTA_ENTRADA N
                               JOIN KARVO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA
                               JOIN KARVO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
@@ -234,9 +245,6 @@ SELECT /*PRG# 7823*/
                               -- the index of the invoice at the current date, asked once per index
                               LEFT JOIN LATERAL (SELECT KARVO_FIN.VALOR_INDICE(N.CODIGO_INDICE, DATE_TRUNC('day', LOCALTIMESTAMP(0))) VALOR
                                                   WHERE :VALOR = 0 OFFSET 0) IX ON TRUE
-                              LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.VALOR_UNITARIO
-                                           FROM KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) U
-                                          WHERE :VALOR <> 0) UE ON UE.CODIGO_MATERIAL = M.CODIGO_MATERIAL
                              WHERE M.TIPO_MATERIAL = 'S'
                                AND :ADSERVICO = 1
                                AND I.APLICACAO_DIRETA = 1
@@ -259,8 +267,9 @@ SELECT /*PRG# 7823*/
                                    M.NOME NOME_MATERIAL,
                                    M.CODIGO_UNIDADE_MEDIDA CODIGO_UNIDADE_MEDIDA,
                                    I.QUANTIDADE QUANTIDADE,
-                                   I.QUANTIDADE * CASE WHEN :VALOR = 0 THEN IX.VALOR
-                                                       ELSE COALESCE(UE.VALOR_UNITARIO, 0) END VALOR
+                                   CASE WHEN :VALOR = 0 THEN I.QUANTIDADE * IX.VALOR END VALOR,
+                                   N.CODIGO_EMPRESA CODIGO_EMPRESA_NOTA,
+                                   A.CODIGO_ALMOXARIFADO CODIGO_ALMOXARIFADO_VALOR
                               FROM KARVO_MAT.NOTA_ENTRADA N
                               JOIN KARVO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA
                               JOIN KARVO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA
@@ -274,9 +283,6 @@ SELECT /*PRG# 7823*/
                               -- the index of the invoice at the current date, asked once per index
                               LEFT JOIN LATERAL (SELECT KARVO_FIN.VALOR_INDICE(N.CODIGO_INDICE, DATE_TRUNC('day', LOCALTIMESTAMP(0))) VALOR
                                                   WHERE :VALOR = 0 OFFSET 0) IX ON TRUE
-                              LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.VALOR_UNITARIO
-                                           FROM KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) U
-                                          WHERE :VALOR <> 0) UE ON UE.CODIGO_MATERIAL = M.CODIGO_MATERIAL
                              WHERE M.TIPO_MATERIAL <> 'S'
                                AND :ADMATERIAL = 1
                                AND I.APLICACAO_DIRETA = 1
@@ -287,7 +293,7 @@ SELECT /*PRG# 7823*/
                                AND (CASE WHEN :CODIGO_GRUPO = 0 THEN M.CODIGO_GRUPO IS NOT NULL ELSE M.CODIGO_GRUPO = CAST(:CODIGO_GRUPO AS NUMERIC) END)
                                AND (CASE WHEN :CODIGO_EMPRESA = 0 THEN A.CODIGO_EMPRESA IS NOT NULL ELSE A.CODIGO_EMPRESA = CAST(:CODIGO_EMPRESA AS NUMERIC) END)
                            ) V
-                     WHERE V.VALOR IS NOT NULL
+                     WHERE (CASE WHEN :VALOR = 0 THEN V.VALOR ELSE V.QUANTIDADE END) IS NOT NULL   -- a value at last purchase is null only with its quantity
                        AND (:TODOS_OBJ_CUSTO = 1
                               OR (:TODOS_OBJ_CUSTO = 0
                                   AND V.CODIGO_OBJETO_CUSTO IN (
@@ -307,6 +313,12 @@ SELECT /*PRG# 7823*/
                                       UNION ALL
                                       SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE)))
                        ) REL
+
+              -- value at last purchase: the last purchase of every material up to the end of
+              -- the period, read once (what KARVO_MAT.F_VALOR_ULTIMA_ENTRADA gives per material)
+              LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.VALOR_UNITARIO
+                           FROM KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) U
+                          WHERE :VALOR <> 0) UE ON UE.CODIGO_MATERIAL = REL.BASE_MATERIAL
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_FAMILIA, Z.DESC_FAMILIA, Z.DESC_OBJETO_CUSTO, Z.CODIGO_MATERIAL, Z.DESC_MATERIAL, Z.UND_MATERIAL
         HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken
