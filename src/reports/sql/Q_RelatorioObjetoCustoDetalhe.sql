@@ -94,7 +94,7 @@ SELECT /*PRG# 7823*/
                        AND (CASE WHEN :CODIGO_EMPRESA = 0 THEN A.CODIGO_EMPRESA IS NOT NULL ELSE A.CODIGO_EMPRESA = CAST(:CODIGO_EMPRESA AS NUMERIC) END)
                        AND (:TODOS_OBJ_CUSTO = 1
                               OR (:TODOS_OBJ_CUSTO = 0
-                                  AND I.CODIGO_OBJETO_CUSTO IN (
+                                  AND I.CODIGO_OBJETO_CUSTO = ANY (ARRAY(   -- membership in the list; as an array the server can look the codes up by index
                                       WITH RECURSIVE ARVORE (CODIGO_OBJETO_CUSTO) AS (
                                         SELECT OB1.CODIGO_OBJETO_CUSTO
                                           FROM KARVO_GER.OBJETO_CUSTO OB1
@@ -109,7 +109,7 @@ SELECT /*PRG# 7823*/
                                        WHERE :INCLUIR_FILHOS = 'N'
                                          AND OB3.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1)
                                       UNION ALL
-                                      SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE)))
+                                      SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE))))
                     UNION ALL
                     -- product requisitions
                     SELECT 'R' TIPO,
@@ -150,7 +150,7 @@ SELECT /*PRG# 7823*/
                        AND (CASE WHEN :CODIGO_EMPRESA = 0 THEN A.CODIGO_EMPRESA IS NOT NULL ELSE A.CODIGO_EMPRESA = CAST(:CODIGO_EMPRESA AS NUMERIC) END)
                        AND (:TODOS_OBJ_CUSTO = 1
                               OR (:TODOS_OBJ_CUSTO = 0
-                                  AND IP.CODIGO_OBJETO_CUSTO IN (
+                                  AND IP.CODIGO_OBJETO_CUSTO = ANY (ARRAY(   -- membership in the list; as an array the server can look the codes up by index
                                       WITH RECURSIVE ARVORE (CODIGO_OBJETO_CUSTO) AS (
                                         SELECT OB1.CODIGO_OBJETO_CUSTO
                                           FROM KARVO_GER.OBJETO_CUSTO OB1
@@ -165,7 +165,7 @@ SELECT /*PRG# 7823*/
                                        WHERE :INCLUIR_FILHOS = 'N'
                                          AND OB3.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1)
                                       UNION ALL
-                                      SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE)))
+                                      SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE))))
                     UNION ALL
                     -- returns
                     SELECT 'D' TIPO,
@@ -202,7 +202,7 @@ SELECT /*PRG# 7823*/
                        AND (CASE WHEN :CODIGO_EMPRESA = 0 THEN A.CODIGO_EMPRESA IS NOT NULL ELSE A.CODIGO_EMPRESA = CAST(:CODIGO_EMPRESA AS NUMERIC) END)
                        AND (:TODOS_OBJ_CUSTO = 1
                               OR (:TODOS_OBJ_CUSTO = 0
-                                  AND I.CODIGO_OBJETO_CUSTO IN (
+                                  AND I.CODIGO_OBJETO_CUSTO = ANY (ARRAY(   -- membership in the list; as an array the server can look the codes up by index
                                       WITH RECURSIVE ARVORE (CODIGO_OBJETO_CUSTO) AS (
                                         SELECT OB1.CODIGO_OBJETO_CUSTO
                                           FROM KARVO_GER.OBJETO_CUSTO OB1
@@ -217,7 +217,7 @@ SELECT /*PRG# 7823*/
                                        WHERE :INCLUIR_FILHOS = 'N'
                                          AND OB3.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1)
                                       UNION ALL
-                                      SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE)))
+                                      SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE))))
                     UNION ALL
                     -- direct application of invoice items
                     SELECT 'A' TIPO,
@@ -280,7 +280,7 @@ SELECT /*PRG# 7823*/
                      WHERE (CASE WHEN :VALOR = 0 THEN V.VALOR ELSE V.QUANTIDADE END) IS NOT NULL   -- a value at last purchase is null only with its quantity
                        AND (:TODOS_OBJ_CUSTO = 1
                               OR (:TODOS_OBJ_CUSTO = 0
-                                  AND V.CODIGO_OBJETO_CUSTO IN (
+                                  AND V.CODIGO_OBJETO_CUSTO = ANY (ARRAY(   -- membership in the list; as an array the server can look the codes up by index
                                       WITH RECURSIVE ARVORE (CODIGO_OBJETO_CUSTO) AS (
                                         SELECT OB1.CODIGO_OBJETO_CUSTO
                                           FROM KARVO_GER.OBJETO_CUSTO OB1
@@ -295,7 +295,7 @@ SELECT /*PRG# 7823*/
                                        WHERE :INCLUIR_FILHOS = 'N'
                                          AND OB3.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1)
                                       UNION ALL
-                                      SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE)))
+                                      SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE))))
                        ) REL
 
               -- value at last purchase: the last purchase of every material up to the end of
