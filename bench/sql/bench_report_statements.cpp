@@ -1,0 +1,167 @@
+// Times the four report statements on the database named by the libpq
+// environment, next to a floor measured in the same run: a plain aggregation of
+// the movement tables. Each case runs --repeat times; the best time counts.
+//   bench_report_statements [--repeat N] [--material CODE] [--cost-object CODE]
+
+#include "data/Database.h"
+#include "data/Query.h"
+#include "reports/sql/ReportStatements.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <functional>
+#include <libpq-fe.h>
+
+namespace {
+
+struct Filter {
+    QString name;
+    double material = 0;
+    double costObject = 0;   // with its descendants; 0 = every cost object
+};
+
+void stage(double costObject)
+{
+    consumo::Query clear;
+    clear.setSql(QStringLiteral("DELETE FROM KARVO.CLAUSULA_IN WHERE CHAVE = :Chave"));
+    clear.paramByName(QStringLiteral("Chave")).setInteger(1);
+    clear.execSQL();
+    if (costObject == 0)
+        return;
+    consumo::Query insert;
+    insert.setSql(QStringLiteral("INSERT INTO KARVO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"));
+    insert.paramByName(QStringLiteral("CHAVE")).setInteger(1);
+    insert.paramByName(QStringLiteral("DADOS")).setText(QString::number(costObject, 'f', 0));
+    insert.execSQL();
+}
+
+void bind(consumo::Query &q, int valor, const Filter &f)
+{
+    for (const QString &name : q.paramNames()) {
+        consumo::Param &p = q.paramByName(name);
+        if (name == QLatin1String("DATA_INICIAL"))
+            p.setDate(QDate(2025, 1, 1));
+        else if (name == QLatin1String("DATA_FINAL"))
+            p.setDate(QDate(2026, 12, 31));
+        else if (name == QLatin1String("VALOR"))
+            p.setInteger(valor);
+        else if (name == QLatin1String("INCLUIR_FILHOS"))
+            p.setText(QStringLiteral("S"));
+        else if (name == QLatin1String("CODIGO_MATERIAL"))
+            p.setDouble(f.material);
+        else if (name == QLatin1String("TODOS_OBJ_CUSTO"))
+            p.setDouble(f.costObject == 0 ? 1 : 0);
+        else if (name.startsWith(QLatin1String("CODIGO_")) || name == QLatin1String("TIPO"))
+            p.setDouble(0);
+        else   // ESTOQUE, ADMATERIAL, ADSERVICO, EXIBE_*
+            p.setDouble(1);
+    }
+}
+
+// Best time in milliseconds; rows of the last run.
+double timeIt(int repeat, const std::function<int()> &run, int &rows)
+{
+    double best = -1;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer t;
+        t.start();
+        rows = run();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    return best;
+}
+
+QString readResource(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing " + path.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int repeat = 3;
+    Filter material{QStringLiteral("one material"), 5, 0};
+    Filter costObject{QStringLiteral("cost object + descendants"), 0, 111};
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--repeat"))
+            repeat = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--material"))
+            material.material = args[i + 1].toDouble();
+        else if (args[i] == QLatin1String("--cost-object"))
+            costObject.costObject = args[i + 1].toDouble();
+    }
+
+    PGconn *conn = PQconnectdb("");
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::fprintf(stderr, "%s", PQerrorMessage(conn));
+        PQfinish(conn);
+        return 1;
+    }
+    int status = 0;
+    {
+        consumo::Database db(QStringLiteral("Data_Base"));
+        db.attach(conn);
+        QTextStream out(stdout);
+        try {
+            int rows = 0;
+            const QString floorSql = readResource(QStringLiteral(":/bench/floor.sql"));
+            const double floorMs = timeIt(repeat, [&] {
+                consumo::Query q;
+                q.setSql(floorSql);
+                q.open();
+                return q.rowCount();
+            }, rows);
+            out << QStringLiteral("floor (movement tables summed by material): %1 ms, %2 rows\n\n")
+                       .arg(floorMs, 0, 'f', 0).arg(rows);
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                       .arg(QStringLiteral("statement"), -30).arg(QStringLiteral("valor"), -6)
+                       .arg(QStringLiteral("filter"), -27).arg(QStringLiteral("rows"), 8)
+                       .arg(QStringLiteral("ms"), 9).arg(QStringLiteral("x floor"), 8)
+                       .arg(QStringLiteral("all/this"), 9);
+            const QStringList statements{QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
+                                         QStringLiteral("Q_RelatorioObjetoCusto"),
+                                         QStringLiteral("Q_RelatorioObjetoCustoDetalhe")};
+            const Filter all{QStringLiteral("all filters 0"), 0, 0};
+            for (const QString &name : statements) {
+                const QString sql = consumo::reportStatement(name);
+                for (int valor : {0, 1}) {
+                    double allMs = 0;
+                    for (const Filter &f : {all, material, costObject}) {
+                        stage(f.costObject);
+                        const double ms = timeIt(repeat, [&] {
+                            consumo::Query q;
+                            q.setSql(sql);
+                            bind(q, valor, f);
+                            q.open();
+                            return q.rowCount();
+                        }, rows);
+                        if (f.material == 0 && f.costObject == 0)
+                            allMs = ms;
+                        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                                   .arg(name, -30).arg(valor, -6).arg(f.name, -27).arg(rows, 8)
+                                   .arg(ms, 9, 'f', 0).arg(ms / floorMs, 8, 'f', 1)
+                                   .arg(allMs / ms, 9, 'f', 1);
+                        out.flush();
+                    }
+                }
+            }
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            status = 1;
+        }
+        db.detach();
+    }
+    PQfinish(conn);
+    return status;
+}

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Benchmark of the report statements on the large data set, in a cluster of its own.
+#   bench/sql/run.sh [BUILD_DIR] [SIZE]     (defaults: build, 50 = over a million stock movements)
+# Builds bench_report_statements, starts a private cluster, generates the data
+# set (a few minutes), runs the program and prints its table. Never run by ./test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-build}; size=${2:-50}
+cd "$root"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target bench_report_statements -j"$(nproc)" >/dev/null
+
+pgdir=$(mktemp -d /tmp/consumo-bench-pg.XXXXXX)
+cleanup() { "$root/scripts/pg-cluster.sh" stop "$pgdir"; rm -rf "$pgdir"; }
+trap cleanup EXIT
+eval "$(scripts/pg-cluster.sh start "$pgdir")"
+echo "generating the data set (size $size)..." >&2
+erp/load.sh consumo_bench --fresh --demo "$size" 2>/dev/null
+psql -X -q -d consumo_bench -c "VACUUM ANALYZE"
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"
+PGDATABASE=consumo_bench "$(find "$build" -name bench_report_statements -type f -perm -u+x | head -1)" --repeat 2
