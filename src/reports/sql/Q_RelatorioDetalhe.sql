@@ -288,7 +288,11 @@ SELECT /*PRG# 7823*/
               -- the period, read once (what KARVO_MAT.F_VALOR_ULTIMA_ENTRADA gives per material)
               LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.VALOR_UNITARIO
                            FROM KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) U
-                          WHERE :VALOR <> 0) UE ON UE.CODIGO_MATERIAL = REL.BASE_MATERIAL
+                          WHERE :VALOR <> 0
+                            -- only the material asked for, when one is (no other reaches REL)
+                            AND (CASE WHEN :CODIGO_MATERIAL = 0 THEN TRUE
+                                      ELSE U.CODIGO_MATERIAL = CAST(:CODIGO_MATERIAL AS NUMERIC) END)) UE
+                     ON UE.CODIGO_MATERIAL = REL.BASE_MATERIAL
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_FAMILIA, Z.DESC_FAMILIA, Z.DESC_OBJETO_CUSTO, Z.CODIGO_EMPENHO, Z.CODIGO_MATERIAL, Z.DESC_MATERIAL, Z.UND_MATERIAL
         HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken

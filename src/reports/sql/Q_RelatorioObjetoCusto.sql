@@ -332,11 +332,18 @@ SELECT /*PRG# 7823*/
               -- the period, read once (what KARVO_MAT.F_VALOR_ULTIMA_ENTRADA gives per material)
               LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.VALOR_UNITARIO
                            FROM KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) U
-                          WHERE :VALOR <> 0) UE ON UE.CODIGO_MATERIAL = REL.BASE_MATERIAL
+                          WHERE :VALOR <> 0
+                            -- only the material asked for, when one is (no other reaches REL)
+                            AND (CASE WHEN :CODIGO_MATERIAL = 0 THEN TRUE
+                                      ELSE U.CODIGO_MATERIAL = CAST(:CODIGO_MATERIAL AS NUMERIC) END)) UE
+                     ON UE.CODIGO_MATERIAL = REL.BASE_MATERIAL
               -- and per company and warehouse, for the direct applications
               LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.CODIGO_EMPRESA, U.CODIGO_ALMOXARIFADO, U.VALOR_UNITARIO
                            FROM KARVO_MAT.ULTIMAS_ENTRADAS_LOCAL(CAST(:DATA_FINAL AS DATE)) U
-                          WHERE :VALOR <> 0) UL ON UL.CODIGO_MATERIAL = REL.BASE_MATERIAL
+                          WHERE :VALOR <> 0
+                            AND (CASE WHEN :CODIGO_MATERIAL = 0 THEN TRUE
+                                      ELSE U.CODIGO_MATERIAL = CAST(:CODIGO_MATERIAL AS NUMERIC) END)) UL
+                     ON UL.CODIGO_MATERIAL = REL.BASE_MATERIAL
                                                AND UL.CODIGO_EMPRESA = REL.BASE_EMPRESA
                                                AND UL.CODIGO_ALMOXARIFADO = REL.BASE_ALMOXARIFADO
                ) Z
