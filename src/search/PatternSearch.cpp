@@ -2,6 +2,7 @@
 
 #include "errors/ModuleError.h"
 #include "search/SearchFilter.h"
+#include "search/SearchReload.h"
 #include "search/TitleSort.h"
 
 #include <vector>
@@ -33,25 +34,9 @@ void PatternSearch::bindWordSearch(const QString &text, Mode mode)
     m_query.paramByName(SearchFilter::parameterName()).setText(pattern(text, mode));
 }
 
-void PatternSearch::reopen()
-{
-    m_model.beginRefresh();
-    try {
-        m_query.open();
-    } catch (...) {
-        m_query.close();
-        m_model.endRefresh();
-        throw;
-    }
-    m_model.endRefresh();
-}
+void PatternSearch::reopen() { SearchReload::reopen(m_query, m_model); }
 
-void PatternSearch::close()
-{
-    m_model.beginRefresh();
-    m_query.close();
-    m_model.endRefresh();
-}
+void PatternSearch::close() { SearchReload::close(m_query, m_model); }
 
 bool PatternSearch::sortBy(const QString &column, const std::function<void()> &onError)
 {

@@ -1,6 +1,7 @@
 #include "search/ReportSearch.h"
 
 #include "errors/ModuleError.h"
+#include "search/SearchReload.h"
 #include "search/SearchStatement.h"
 #include "search/SearchValueText.h"
 
@@ -20,30 +21,9 @@ void ReportSearch::montaConsulta()
     m_value = QVariant();
 }
 
-void ReportSearch::reopen()
-{
-    m_model.beginRefresh();
-    try {
-        m_query.clearSql();
-        for (const QString &line : std::as_const(m_lines))
-            m_query.addLine(line);
-        if (m_filtered)
-            m_query.paramByName(SearchFilter::parameterName()).setValue(m_value);
-        m_query.open();
-    } catch (...) {
-        m_query.close();
-        m_model.endRefresh();
-        throw;
-    }
-    m_model.endRefresh();
-}
+void ReportSearch::reopen() { SearchReload::reopen(m_query, m_model, m_lines, m_filtered, m_value); }
 
-void ReportSearch::close()
-{
-    m_model.beginRefresh();
-    m_query.close();
-    m_model.endRefresh();
-}
+void ReportSearch::close() { SearchReload::close(m_query, m_model); }
 
 ReportSearch::Layout ReportSearch::prepare()
 {

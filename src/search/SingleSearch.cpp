@@ -1,6 +1,7 @@
 #include "search/SingleSearch.h"
 
 #include "errors/ModuleError.h"
+#include "search/SearchReload.h"
 #include "search/SearchStatement.h"
 
 namespace consumo {
@@ -26,30 +27,9 @@ void SingleSearch::open(const QString &sql, const QString &orderField)
     reopen();
 }
 
-void SingleSearch::close()
-{
-    m_model.beginRefresh();
-    m_query.close();
-    m_model.endRefresh();
-}
+void SingleSearch::close() { SearchReload::close(m_query, m_model); }
 
-void SingleSearch::reopen()
-{
-    m_model.beginRefresh();
-    try {
-        m_query.clearSql();
-        for (const QString &line : std::as_const(m_lines))
-            m_query.addLine(line);
-        if (m_filtered)
-            m_query.paramByName(SearchFilter::parameterName()).setValue(m_value);
-        m_query.open();
-    } catch (...) {
-        m_query.close();
-        m_model.endRefresh();
-        throw;
-    }
-    m_model.endRefresh();
-}
+void SingleSearch::reopen() { SearchReload::reopen(m_query, m_model, m_lines, m_filtered, m_value); }
 
 SearchColumnList SingleSearch::columnList(int defaultField) const
 {

@@ -2,12 +2,13 @@
 #include "ui_TF_PesquisaGlobal.h"
 
 #include "errors/ExceptionBoundary.h"
+#include "search/SearchDialogSupport.h"
 #include "search/WaitCursor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStyle>
 
 namespace consumo {
@@ -18,39 +19,22 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     m_ui->setupUi(this);
     m_ui->B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     m_ui->DBGrid1->setModel(&m_search.model());
-    QFont titleFont = m_ui->DBGrid1->horizontalHeader()->font();
-    titleFont.setBold(true);
-    m_ui->DBGrid1->horizontalHeader()->setFont(titleFont);
-    m_ui->DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    SearchDialogSupport::setUpTitles(m_ui->DBGrid1);
 
-    m_popupMenu1 = new QMenu(this);
-    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_popupMenu1->addAction(m_ui->Pesquisar1);
-    m_popupMenu1->addSeparator();
-    m_popupMenu1->addAction(m_ui->OK1);
-    m_popupMenu1->addAction(m_ui->Cancela1);
-    m_popupMenu2 = new QMenu(this);
-    m_popupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    m_popupMenu2->addAction(m_ui->Pesquisar2);
+    m_popupMenu1 = SearchDialogSupport::gridMenu(this, m_ui->Pesquisar1, m_ui->OK1, m_ui->Cancela1);
+    m_popupMenu2 = SearchDialogSupport::searchMenu(this, m_ui->Pesquisar2);
+    SearchDialogSupport::popupOn(m_ui->DBGrid1, m_popupMenu1);
+    SearchDialogSupport::popupOn(m_ui->Panel1, m_popupMenu2);
 
-    m_ui->DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_ui->Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connectGuarded(m_ui->DBGrid1, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint &p) { m_popupMenu1->popup(m_ui->DBGrid1->viewport()->mapToGlobal(p)); });
-    connectGuarded(m_ui->Panel1, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint &p) { m_popupMenu2->popup(m_ui->Panel1->mapToGlobal(p)); });
-
-    connectGuarded(m_ui->B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    connectGuarded(m_ui->B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
-    connectGuarded(m_ui->B_Pesquisa, &QPushButton::clicked, this, [this] { B_PesquisaClick(); });
-    connectGuarded(m_ui->Pesquisar1, &QAction::triggered, this, [this] { B_PesquisaClick(); });
-    connectGuarded(m_ui->OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connectGuarded(m_ui->Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    connectGuarded(m_ui->Pesquisar2, &QAction::triggered, this, [this] { B_PesquisaClick(); });
+    SearchDialogSupport::connectCommand(this, m_ui->B_OK, {m_ui->OK1}, [this] { B_OKClick(); });
+    SearchDialogSupport::connectCommand(this, m_ui->B_Cancela, {m_ui->Cancela1}, [this] { B_CancelaClick(); });
+    SearchDialogSupport::connectCommand(this, m_ui->B_Pesquisa, {m_ui->Pesquisar1, m_ui->Pesquisar2},
+                                        [this] { B_PesquisaClick(); });
     connectGuarded(m_ui->DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connectGuarded(m_ui->DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
                    [this](int section) { DBGrid1TitleClick(section); });
-    connectGuarded(&m_search.model(), &QAbstractItemModel::modelReset, this, [this] { afterOpen(); });
+    connectGuarded(&m_search.model(), &QAbstractItemModel::modelReset, this,
+                   [this] { SearchDialogSupport::selectFirstRow(m_ui->DBGrid1); });
     m_ui->DBGrid1->installEventFilter(this);
     for (QWidget *w : {static_cast<QWidget *>(m_ui->Word_Search), static_cast<QWidget *>(m_ui->RadioButton1),
                        static_cast<QWidget *>(m_ui->RadioButton2), static_cast<QWidget *>(m_ui->RadioButton3)})
@@ -61,10 +45,7 @@ TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;
 
 QVariant TF_PesquisaGlobal::Open()
 {
-    struct Closer {
-        PatternSearch &search;
-        ~Closer() { search.close(); }
-    } closer{m_search};
+    const auto closer = qScopeGuard([this] { m_search.close(); });
     m_ui->Panel1->setVisible(WordSearch);
     arrange();
     if (exec() != QDialog::Accepted)
@@ -118,12 +99,6 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int section)
     });
 }
 
-void TF_PesquisaGlobal::afterOpen()
-{
-    if (m_search.model().rowCount() > 0)
-        m_ui->DBGrid1->setCurrentIndex(m_search.model().index(0, 0));
-}
-
 PatternSearch::Mode TF_PesquisaGlobal::mode() const
 {
     if (m_ui->RadioButton2->isChecked())
@@ -137,25 +112,20 @@ bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    const int key = keyEvent->key();
     if (watched == m_ui->DBGrid1) {
-        if (enter)
-            ExceptionBoundary::run([this] { B_OKClick(); });
-        else if (key == Qt::Key_Escape)
-            ExceptionBoundary::run([this] { B_CancelaClick(); });
-        else if (key == Qt::Key_F3 && m_ui->Pesquisar1->isEnabled())
+        if (SearchDialogSupport::confirmOrCancel(keyEvent, [this] { B_OKClick(); }, [this] { B_CancelaClick(); }))
+            return true;
+        if (key == Qt::Key_F3 && m_ui->Pesquisar1->isEnabled()) {
             ExceptionBoundary::run([this] { B_PesquisaClick(); });
-        else
-            return QDialog::eventFilter(watched, event);
-        return true;
+            return true;
+        }
+        return QDialog::eventFilter(watched, event);
     }
     // The search panel: Enter searches and moves to the grid; Esc and F3 do nothing.
-    if (enter) {
-        ExceptionBoundary::run([this] { B_PesquisaClick(); });
-        m_ui->DBGrid1->setFocus();
+    if (SearchDialogSupport::searchOnEnter(event, [this] { B_PesquisaClick(); }, m_ui->DBGrid1))
         return true;
-    }
     if (key == Qt::Key_Escape || key == Qt::Key_F3)
         return true;
     return QDialog::eventFilter(watched, event);
@@ -169,14 +139,7 @@ void TF_PesquisaGlobal::resizeEvent(QResizeEvent *event)
 
 void TF_PesquisaGlobal::arrange()
 {
-    const int w = width();
-    m_ui->ToolBar1->setGeometry(0, 0, w, m_ui->ToolBar1->height());
-    int top = m_ui->ToolBar1->height();
-    if (m_ui->Panel1->isVisibleTo(this)) {
-        m_ui->Panel1->setGeometry(0, top, w, m_ui->Panel1->height());
-        top += m_ui->Panel1->height();
-    }
-    m_ui->DBGrid1->setGeometry(0, top, w, height() - top);
+    SearchDialogSupport::arrange(this, {m_ui->ToolBar1, m_ui->Panel1}, m_ui->DBGrid1);
 }
 
 } // namespace consumo

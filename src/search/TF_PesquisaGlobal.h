@@ -44,7 +44,6 @@ private:
     void B_PesquisaClick();
     void DBGrid1DblClick();
     void DBGrid1TitleClick(int section);
-    void afterOpen();
     void arrange();
     PatternSearch::Mode mode() const;
 

@@ -39,9 +39,7 @@ private:
     void B_PesquisaClick();
     void DBGrid1DblClick();
     void DBGrid1TitleClick(int section);
-    void afterOpen();
     void arrange();
-    SearchCase caseOption() const;
 
     std::unique_ptr<Ui::TF_PesquisaGlobal2> m_ui;
     SingleSearch m_search;

@@ -46,7 +46,6 @@ private:
     void DBGrid1TitleClick(int section);
     void QueryAfterOpen();
     void arrange();
-    SearchCase caseOption() const;
 
     std::unique_ptr<Ui::TF_PesquisaGlobal5> m_ui;
     SingleSearch m_search;

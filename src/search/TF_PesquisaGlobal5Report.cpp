@@ -3,12 +3,13 @@
 
 #include "errors/ExceptionBoundary.h"
 #include "errors/SilentAbort.h"
+#include "search/SearchDialogSupport.h"
 #include "search/WaitCursor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QStyle>
 
 namespace consumo {
@@ -33,34 +34,17 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     m_ui->b_DesmarcarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
     m_ui->b_InverterSelecao->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
-    m_popupMenu1 = new QMenu(this);
-    m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m_popupMenu1->addAction(m_ui->Pesquisar1);
-    m_popupMenu1->addSeparator();
-    m_popupMenu1->addAction(m_ui->OK1);
-    m_popupMenu1->addAction(m_ui->Cancela1);
-    m_popupMenu2 = new QMenu(this);
-    m_popupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    m_popupMenu2->addAction(m_ui->Localizar1);
+    m_popupMenu1 = SearchDialogSupport::gridMenu(this, m_ui->Pesquisar1, m_ui->OK1, m_ui->Cancela1);
+    m_popupMenu2 = SearchDialogSupport::searchMenu(this, m_ui->Localizar1);
     addAction(m_ui->Pesquisar1);   // F3 anywhere in the dialog
+    SearchDialogSupport::popupOn(this, m_popupMenu1);
+    SearchDialogSupport::popupOn(m_ui->cxGrid1, m_popupMenu1);
+    SearchDialogSupport::popupOn(m_ui->Word_Search, m_popupMenu2);
 
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    m_ui->cxGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_ui->Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connectGuarded(this, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint &p) { m_popupMenu1->popup(mapToGlobal(p)); });
-    connectGuarded(m_ui->cxGrid1, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint &p) { m_popupMenu1->popup(m_ui->cxGrid1->viewport()->mapToGlobal(p)); });
-    connectGuarded(m_ui->Word_Search, &QWidget::customContextMenuRequested, this,
-                   [this](const QPoint &p) { m_popupMenu2->popup(m_ui->Word_Search->mapToGlobal(p)); });
-
-    connectGuarded(m_ui->B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
-    connectGuarded(m_ui->B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
-    connectGuarded(m_ui->B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
-    connectGuarded(m_ui->Pesquisar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
-    connectGuarded(m_ui->OK1, &QAction::triggered, this, [this] { B_OKClick(); });
-    connectGuarded(m_ui->Cancela1, &QAction::triggered, this, [this] { B_CancelaClick(); });
-    connectGuarded(m_ui->Localizar1, &QAction::triggered, this, [this] { B_LocalizaClick(); });
+    SearchDialogSupport::connectCommand(this, m_ui->B_OK, {m_ui->OK1}, [this] { B_OKClick(); });
+    SearchDialogSupport::connectCommand(this, m_ui->B_Cancela, {m_ui->Cancela1}, [this] { B_CancelaClick(); });
+    SearchDialogSupport::connectCommand(this, m_ui->B_Localiza, {m_ui->Pesquisar1, m_ui->Localizar1},
+                                        [this] { B_LocalizaClick(); });
     connectGuarded(m_ui->Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
     // clicked, not toggled: setting the options on show must not search.
     connectGuarded(m_ui->chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(); });
@@ -91,9 +75,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         m_ui->Panel1->setVisible(true);
         m_ui->B_Localiza->setVisible(true);
         m_ui->Pesquisar1->setEnabled(true);
-        m_ui->ComboBox1->clear();
-        m_ui->ComboBox1->addItems(layout.columnNames);
-        m_ui->ComboBox1->setCurrentIndex(layout.columnSelected);
+        SearchDialogSupport::showColumns(m_ui->ComboBox1, layout.columnNames, layout.columnSelected);
         m_ui->ComboBox2->setCurrentIndex(layout.operatorSelected);
         applyLayout();
         arrange();
@@ -122,10 +104,7 @@ void TF_PesquisaGlobal5Report::FormShow()
     m_ui->chkAtivos->setChecked(true);
     m_ui->chkInativos->setChecked(false);
     m_searchOnShow = true;
-    struct Reset {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_searchOnShow};
+    const auto reset = qScopeGuard([this] { m_searchOnShow = false; });
     B_LocalizaClick();
 }
 
@@ -156,8 +135,9 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
     {
         WaitCursor wait;
         found = m_search.search(m_ui->ComboBox1->currentText(), m_ui->ComboBox2->currentText(),
-                                m_ui->Word_Search->text(), caseOption(), m_ui->chkAtivos->isChecked(),
-                                m_ui->chkInativos->isChecked());
+                                m_ui->Word_Search->text(),
+                                SearchDialogSupport::caseOption(m_ui->RadioMinuscula, m_ui->RadioIdentico),
+                                m_ui->chkAtivos->isChecked(), m_ui->chkInativos->isChecked());
     }
     if (found == 1 && !m_searchOnShow)
         B_OKClick();
@@ -208,49 +188,23 @@ void TF_PesquisaGlobal5Report::applyLayout()
     }
     if (layout.multiple)
         header->setSectionResizeMode(ReportSearch::grdColunSelecionado, QHeaderView::ResizeToContents);
-    if (m_search.model().rowCount() > 0) {
-        int first = 0;
-        while (first < columns - 1 && grid->isColumnHidden(first))
-            ++first;
-        grid->setCurrentIndex(m_search.model().index(0, first));
-    }
-}
-
-SearchCase TF_PesquisaGlobal5Report::caseOption() const
-{
-    if (m_ui->RadioMinuscula->isChecked())
-        return SearchCase::Minusculas;
-    if (m_ui->RadioIdentico->isChecked())
-        return SearchCase::Identico;
-    return SearchCase::Maiusculas;
+    int first = 0;
+    while (first < columns - 1 && grid->isColumnHidden(first))
+        ++first;
+    SearchDialogSupport::selectFirstRow(grid, first);
 }
 
 void TF_PesquisaGlobal5Report::keyPressEvent(QKeyEvent *event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        ExceptionBoundary::run([this] { B_OKClick(); });
-        return;
-    case Qt::Key_Escape:
-        ExceptionBoundary::run([this] { B_CancelaClick(); });
-        return;
-    default:
+    if (!SearchDialogSupport::confirmOrCancel(event, [this] { B_OKClick(); }, [this] { B_CancelaClick(); }))
         QDialog::keyPressEvent(event);
-    }
 }
 
 bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_ui->Word_Search && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ExceptionBoundary::run([this] { B_LocalizaClick(); });
-            if (isVisible())
-                m_ui->cxGrid1->setFocus();
-            return true;
-        }
-    }
+    if (watched == m_ui->Word_Search
+        && SearchDialogSupport::searchOnEnter(event, [this] { B_LocalizaClick(); }, m_ui->cxGrid1))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
@@ -263,21 +217,8 @@ void TF_PesquisaGlobal5Report::resizeEvent(QResizeEvent *event)
 void TF_PesquisaGlobal5Report::arrange()
 {
     // Panels stacked as shown, the marking panel at the bottom, the grid between.
-    const int w = width();
-    int top = 0;
-    for (QWidget *panel : {static_cast<QWidget *>(m_ui->ToolBar1), static_cast<QWidget *>(m_ui->Panel1),
-                           static_cast<QWidget *>(m_ui->pnlAtivo)}) {
-        if (!panel->isVisibleTo(this))
-            continue;
-        panel->setGeometry(0, top, w, panel->height());
-        top += panel->height();
-    }
-    int bottom = height();
-    if (m_ui->pnlMultiplasSelecao->isVisibleTo(this)) {
-        bottom -= m_ui->pnlMultiplasSelecao->height();
-        m_ui->pnlMultiplasSelecao->setGeometry(0, bottom, w, m_ui->pnlMultiplasSelecao->height());
-    }
-    m_ui->cxGrid1->setGeometry(0, top, w, bottom - top);
+    SearchDialogSupport::arrange(this, {m_ui->ToolBar1, m_ui->Panel1, m_ui->pnlAtivo}, m_ui->cxGrid1,
+                                 m_ui->pnlMultiplasSelecao);
 }
 
 } // namespace consumo

@@ -58,7 +58,6 @@ private:
     void applyLayout();
     void arrange();
     void FormCloseQuery(int result);
-    SearchCase caseOption() const;
     void done(int result) override;
 
     QMenu *m_popupMenu1;

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -25,6 +26,7 @@
 
 using namespace consumo;
 using consumo::test::whenModal;
+using consumo::test::whenModalOtherThan;
 
 namespace {
 template <typename T>
@@ -69,24 +71,19 @@ void clickCheckBox(QTableView *grid, int row)
 
 QString cell(QTableView *grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
 
-// Acts on the next message box (the search dialog itself is already modal).
-void whenMessageBox(std::function<void(QMessageBox *)> action)
+// Answers OK to the message box a dialog raises over itself, keeping its text;
+// any other window is closed unanswered, leaving the text empty.
+void answerMessageBox(QWidget *dialog, QString &text)
 {
-    auto *timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, action] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (box && box->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(box);
-        } else if (++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
+    whenModalOtherThan(dialog, [&text](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) {
+            w->close();
+            return;
         }
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
     });
-    timer->start();
 }
 } // namespace
 
@@ -126,6 +123,9 @@ private slots:
     void globalWordSearch();
     void globalTitleSortAndFilterError();
     void globalWithoutWordSearch();
+
+    void frame_data();
+    void frame();
 
 private:
     std::unique_ptr<SearchFixture> m_fixture;
@@ -401,10 +401,7 @@ void TestSearchDialogs::reportActivityOptions()
         auto *grid = part<QTableView>(d, "cxGrid1");
         type(d, "");
         enter(part<QLineEdit>(d, "Word_Search"));   // Enter searches with an empty box too
-        whenMessageBox([&](QMessageBox *box) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        answerMessageBox(d, message);
         click(d, "chkAtivos");   // neither option left
         rowsAfterMessage = grid->model()->rowCount();
         click(d, "chkInativos");
@@ -628,10 +625,7 @@ void TestSearchDialogs::globalTitleSortAndFilterError()
     int rowsAfterError = 0;
     whenModal([&](QWidget *d) {
         auto *grid = part<QTableView>(d, "DBGrid1");
-        whenMessageBox([&](QMessageBox *box) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        answerMessageBox(d, message);
         clickTitle(grid, 1);
         rowsAfterError = grid->model()->rowCount();
         for (int i = 0; i < 3; ++i) {
@@ -668,4 +662,124 @@ void TestSearchDialogs::globalWithoutWordSearch()
 }
 
 QTEST_MAIN(TestSearchDialogs)
+// What every dialog has alike: its menus, the grid's menu popping up where
+// asked, and the panels stacked above (and below) the grid.
+void TestSearchDialogs::frame_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("gridName");
+    QTest::addColumn<QString>("searchMenuOwner");
+    QTest::addColumn<QString>("searchEntry");
+    QTest::addColumn<QStringList>("topPanels");
+    QTest::addColumn<QString>("bottomPanel");
+
+    QTest::newRow("global") << "global" << "DBGrid1" << "Panel1" << "Pesquisar2"
+                            << QStringList{"ToolBar1", "Panel1"} << QString();
+    QTest::newRow("global2") << "global2" << "DBGrid1" << "Panel1" << "Localizar1"
+                             << QStringList{"ToolBar1", "Panel1"} << QString();
+    QTest::newRow("global5") << "global5" << "DBGrid1" << "Word_Search" << "Localizar1"
+                             << QStringList{"ToolBar1", "Panel1"} << QString();
+    QTest::newRow("report") << "report" << "cxGrid1" << "Word_Search" << "Localizar1"
+                            << QStringList{"ToolBar1", "Panel1", "pnlAtivo"} << "pnlMultiplasSelecao";
+}
+
+void TestSearchDialogs::frame()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, gridName);
+    QFETCH(QString, searchMenuOwner);
+    QFETCH(QString, searchEntry);
+    QFETCH(QStringList, topPanels);
+    QFETCH(QString, bottomPanel);
+
+    QStringList gridEntries, searchEntries;
+    bool gridMenuShown = false, searchMenuShown = false;
+    QPoint gridMenuAt, gridMenuExpected;
+    QList<QRect> stack;
+    QStringList hidden;
+    QRect gridRect, bottomRect;
+    QSize size;
+    const auto entries = [](QMenu *menu) {
+        QStringList names;
+        for (QAction *a : menu->actions())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return names;
+    };
+    const auto inspect = [&](QWidget *d) {
+        auto *gridMenu = d->findChild<QMenu *>("PopupMenu1");
+        auto *searchMenu = d->findChild<QMenu *>("PopupMenu2");
+        if (!gridMenu || !searchMenu)
+            qFatal("menus missing");
+        gridEntries = entries(gridMenu);
+        searchEntries = entries(searchMenu);
+        auto *grid = part<QTableView>(d, gridName.toLatin1().constData());
+        const QPoint p(4, 4);
+        emit grid->customContextMenuRequested(p);
+        gridMenuShown = gridMenu->isVisible();
+        gridMenuAt = gridMenu->pos();
+        gridMenuExpected = grid->viewport()->mapToGlobal(p);
+        gridMenu->close();
+        emit part<QWidget>(d, searchMenuOwner.toLatin1().constData())->customContextMenuRequested(p);
+        searchMenuShown = searchMenu->isVisible();
+        searchMenu->close();
+
+        d->resize(d->width() + 40, d->height() + 30);
+        size = d->size();
+        QStringList panels = topPanels;
+        if (!bottomPanel.isEmpty())
+            panels << bottomPanel;
+        for (const QString &name : std::as_const(panels)) {
+            auto *panel = part<QWidget>(d, name.toLatin1().constData());
+            if (!panel->isVisible())
+                hidden << name;
+            stack << panel->geometry();
+        }
+        if (!bottomPanel.isEmpty())
+            bottomRect = stack.takeLast();
+        gridRect = grid->geometry();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    };
+    whenModal(inspect);
+
+    if (kind == "global") {
+        TF_PesquisaGlobal dlg;
+        dlg.query().setSql("select codigo, nome from pesq_item\nwhere upper(nome) like :WordSearch");
+        dlg.WordSearch = true;
+        QVERIFY(dlg.Open().isNull());
+    } else if (kind == "global2") {
+        TF_PesquisaGlobal2 dlg;
+        QVERIFY(dlg.Open(SearchFixture::itemsSql(), 1, 2, 1, pgWordSearch).isNull());
+    } else if (kind == "global5") {
+        TF_PesquisaGlobal5 dlg;
+        QVERIFY(dlg.Open(SearchFixture::itemsSql(), 1, 2, 3, pgWordSearch).isNull());
+    } else {
+        TF_PesquisaGlobal5Report dlg;
+        dlg.parametrosPesquisa.Sql = "select 0 as SEL, codigo, nome, ativo as ATIVO from pesq_item";
+        dlg.parametrosPesquisa.utilizaMultiplasSelecao = true;
+        QVERIFY(!dlg.Open().has_value());
+    }
+
+    QCOMPARE(gridEntries, (QStringList{"Pesquisar1", "-", "OK1", "Cancela1"}));
+    QCOMPARE(searchEntries, QStringList{searchEntry});
+    QVERIFY(gridMenuShown);
+    QCOMPARE(gridMenuAt, gridMenuExpected);
+    QVERIFY(searchMenuShown);
+    QCOMPARE(hidden, QStringList());
+    QCOMPARE(stack.size(), topPanels.size());
+    int top = 0;
+    for (const QRect &r : std::as_const(stack)) {
+        QCOMPARE(r.top(), top);
+        QCOMPARE(r.left(), 0);
+        QCOMPARE(r.width(), size.width());
+        top += r.height();
+    }
+    const int end = bottomPanel.isEmpty() ? size.height() : bottomRect.top();
+    if (!bottomPanel.isEmpty()) {
+        QCOMPARE(bottomRect.bottom(), size.height() - 1);
+        QCOMPARE(bottomRect.width(), size.width());
+    }
+    QCOMPARE(gridRect, QRect(0, top, size.width(), end - top));
+    QVERIFY(m_errors.isEmpty());
+}
+
 #include "tst_searchdialogs.moc"

@@ -7,15 +7,16 @@
 
 namespace consumo::test {
 
-void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
+namespace {
+void whenModalWidget(std::function<bool(QWidget *)> wanted, std::function<void(QWidget *)> action, int timeoutMs)
 {
     auto timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, action, timeoutMs] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, wanted, action, timeoutMs] {
         QWidget *w = QApplication::activeModalWidget();
-        if (w && w->isVisible()) {
+        if (w && w->isVisible() && wanted(w)) {
             timer->stop();
             timer->deleteLater();
             action(w);
@@ -25,6 +26,18 @@ void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
         }
     });
     timer->start();
+}
+} // namespace
+
+void whenModal(std::function<void(QWidget *)> action, int timeoutMs)
+{
+    whenModalWidget([](QWidget *) { return true; }, std::move(action), timeoutMs);
+}
+
+void whenModalOtherThan(QWidget *current, std::function<void(QWidget *)> action, int timeoutMs)
+{
+    // Compared by address only: current may be gone by the time a window shows.
+    whenModalWidget([current](QWidget *w) { return w != current; }, std::move(action), timeoutMs);
 }
 
 } // namespace consumo::test

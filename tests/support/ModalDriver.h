@@ -10,4 +10,8 @@ namespace consumo::test {
 // timeoutMs so a test never hangs.
 void whenModal(std::function<void(QWidget *dialog)> action, int timeoutMs = 5000);
 
+// The same for a modal window raised over current (a message box over a dialog
+// that is already modal): acts on the first active modal widget other than it.
+void whenModalOtherThan(QWidget *current, std::function<void(QWidget *dialog)> action, int timeoutMs = 5000);
+
 } // namespace consumo::test
