@@ -66,6 +66,13 @@ void SearchDialogSupport::selectFirstRow(QTableView *grid, int column)
         grid->setCurrentIndex(model->index(0, column));
 }
 
+void SearchDialogSupport::showSearchPanel(bool shown, QWidget *panel, QWidget *button, QAction *action)
+{
+    panel->setVisible(shown);
+    button->setVisible(shown);
+    action->setEnabled(shown);
+}
+
 void SearchDialogSupport::showColumns(QComboBox *columns, const QStringList &names, int selected)
 {
     columns->clear();

@@ -38,6 +38,8 @@ public:
     // The first row current, at the given column, when there is a row.
     static void selectFirstRow(QTableView *grid, int column = 0);
 
+    // The search panel with its button and its menu entry, shown or not.
+    static void showSearchPanel(bool shown, QWidget *panel, QWidget *button, QAction *action);
     // The column list of the search panel with its preselected entry.
     static void showColumns(QComboBox *columns, const QStringList &names, int selected);
     // The operator at the 1-based position given, none when outside the list.

@@ -54,9 +54,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
 
     m_search.open(SQL, OrderField);
     const bool withPanel = Style == pgWordSearch;
-    m_ui->Panel1->setVisible(withPanel);
-    m_ui->B_Localiza->setVisible(withPanel);
-    m_ui->Pesquisar1->setEnabled(withPanel);
+    SearchDialogSupport::showSearchPanel(withPanel, m_ui->Panel1, m_ui->B_Localiza, m_ui->Pesquisar1);
     if (withPanel) {
         const SearchColumnList columns = m_search.columnList(DefaultField);
         SearchDialogSupport::showColumns(m_ui->ComboBox1, columns.names, columns.selected);

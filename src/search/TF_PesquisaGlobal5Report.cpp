@@ -72,9 +72,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         const ReportSearch::Layout layout = m_search.prepare();
         m_ui->pnlMultiplasSelecao->setVisible(layout.multiple);
         m_ui->pnlAtivo->setVisible(layout.activityShown);
-        m_ui->Panel1->setVisible(true);
-        m_ui->B_Localiza->setVisible(true);
-        m_ui->Pesquisar1->setEnabled(true);
+        SearchDialogSupport::showSearchPanel(true, m_ui->Panel1, m_ui->B_Localiza, m_ui->Pesquisar1);
         SearchDialogSupport::showColumns(m_ui->ComboBox1, layout.columnNames, layout.columnSelected);
         m_ui->ComboBox2->setCurrentIndex(layout.operatorSelected);
         applyLayout();
