@@ -43,7 +43,7 @@ void TestNamedParameters::rewrite_data()
     QTest::newRow("placeholder not glued to a keyword") << "where d between:ini and:fim"
                                                          << "where d between $1 and $2" << QStringList{"INI", "FIM"};
     QTest::newRow("E only starts a literal at a token start") << "select :e'\\' :b --'"
-                                                              << "select $1'\\' :b --'" << QStringList{"E"};
+                                                              << "select $1'\\' $2 --'" << QStringList{"E", "B"};
     QTest::newRow("$$ after a name is no dollar quote") << "select t$$:z $$ :w $$"
                                                         << "select t$$ $1 $$ :w $$" << QStringList{"Z"};
     QTest::newRow("accented name") << "select :período" << "select $1" << QStringList{"PERÍODO"};
