@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTimer>
 #include <cstdio>
@@ -61,8 +63,10 @@ int main(int argc, char **argv)
         }))
         return fail(QStringLiteral("cannot write the session rows: ") + session.lastError());
 
-    if (cli.isSet(QStringLiteral("pdf")))
+    if (cli.isSet(QStringLiteral("pdf"))) {
+        QFile::remove(cli.value(QStringLiteral("pdf")));   // never report a stale file
         qputenv("CONSUMO_RELATORIO_PDF", cli.value(QStringLiteral("pdf")).toUtf8());
+    }
 
     QLibrary library(cli.value(QStringLiteral("module")));
     if (!library.load())
@@ -92,7 +96,12 @@ int main(int argc, char **argv)
     if (!session.ping())
         return fail(QStringLiteral("the host's connection no longer works: ") + session.lastError());
     std::printf("host connection still usable\n");
-    if (cli.isSet(QStringLiteral("pdf")))
-        std::printf("PDF: %s\n", qPrintable(cli.value(QStringLiteral("pdf"))));
+    if (cli.isSet(QStringLiteral("pdf"))) {
+        const QString pdf = cli.value(QStringLiteral("pdf"));
+        if (QFileInfo::exists(pdf))
+            std::printf("PDF: %s\n", qPrintable(pdf));
+        else
+            std::printf("no PDF was written: this build of the module has no report form yet\n");
+    }
     return 0;
 }
