@@ -32,6 +32,29 @@ bool HostSession::writeSessionRows(const QStringList &lines)
     return true;
 }
 
+bool HostSession::prepareErpSession(double company)
+{
+    const QByteArray code = QByteArray::number(company, 'g', 17);
+    const char *values[1] = {code.constData()};
+    const char *statements[] = {"SET ROLE karvo_user", "CALL karvo.set_nls_parameters()"};
+    for (const char *sql : statements) {
+        PGresult *r = PQexec(m_conn, sql);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok)
+            m_lastError = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        if (!ok)
+            return false;
+    }
+    PGresult *r = PQexecParams(m_conn, "SELECT pkg_karvo.set_empresa($1::numeric)", 1, nullptr, values, nullptr,
+                               nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        m_lastError = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    PQclear(r);
+    return ok;
+}
+
 bool HostSession::ping()
 {
     PGresult *r = PQexec(m_conn, "SELECT 1");

@@ -19,6 +19,9 @@ public:
     QString errorMessage() const;
     PGconn *handle() const { return m_conn; }
 
+    // What an ERP session has before any module runs: the application role,
+    // the language settings and the current company.
+    bool prepareErpSession(double company);
     // Writes one "*BDE*NAME" row per parameter, in order.
     bool writeSessionRows(const QStringList &nameValueLines);
     // A trivial round trip: tells whether the connection still works.

@@ -54,6 +54,9 @@ int main(int argc, char **argv)
     if (!session.isOk())
         return fail(QStringLiteral("cannot connect: ") + session.errorMessage());
 
+    if (!session.prepareErpSession(cli.value(QStringLiteral("company")).toDouble()))
+        return fail(QStringLiteral("cannot prepare the ERP session: ") + session.lastError());
+
     // The password is never written: the module takes it from its own settings.
     if (!session.writeSessionRows({
             QStringLiteral("SERVER NAME=") + session.serverName(),

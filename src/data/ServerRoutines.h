@@ -13,7 +13,7 @@ namespace consumo {
 // connection ("Data_Base"). None keeps state between calls.
 
 QDateTime DataServidor();                 // the server's current date and time
-QString UsuarioAtual();                   // current database user
+QString UsuarioAtual();                   // the login of the session (not a role it switched to)
 QVariant EmpresaAtual();                  // current company of the session, as int (0 for none)
 QString NomeEmpresa(double codigo);       // name upper-cased (a..z only), "<Todas>" for codigo <= 0
 std::optional<QImage> LogotipoEmpresa();  // the current company's bitmap logo; never throws

@@ -85,7 +85,10 @@ void TestServerRoutines::dataServidorAndUsuario()
     QVERIFY(server.isValid());
     QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
     QCOMPARE(server.time().msec(), 0);
-    QCOMPARE(UsuarioAtual(), m_db->scalar(QStringLiteral("select current_user")));
+    // The login, not the role the session may have switched to.
+    m_db->exec(QStringLiteral("set role karvo_user"));
+    QCOMPARE(UsuarioAtual(), m_db->scalar(QStringLiteral("select session_user")));
+    m_db->exec(QStringLiteral("reset role"));
 }
 
 void TestServerRoutines::empresaAtual()

@@ -1,1 +1,1 @@
-SELECT current_user AS "USER"
+SELECT session_user AS "USER"
