@@ -19,14 +19,10 @@ bool HostSession::writeSessionRows(const QStringList &lines)
         const QByteArray value = line.mid(eq + 1).toUtf8();
         const QByteArray n = QByteArray::number(order++);
         const char *values[3] = {name.constData(), value.constData(), n.constData()};
-        PGresult *r = PQexecParams(m_conn,
-                                   "INSERT INTO karvo.karvo_session (name, c_value, n_value) VALUES ($1, $2, $3)",
-                                   3, nullptr, values, nullptr, nullptr, 0);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok)
-            m_lastError = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!ok)
+        if (!succeeded(PQexecParams(m_conn,
+                                    "INSERT INTO karvo.karvo_session (name, c_value, n_value) VALUES ($1, $2, $3)",
+                                    3, nullptr, values, nullptr, nullptr, 0),
+                       PGRES_COMMAND_OK))
             return false;
     }
     return true;
@@ -37,31 +33,22 @@ bool HostSession::prepareErpSession(double company)
     const QByteArray code = QByteArray::number(company, 'g', 17);
     const char *values[1] = {code.constData()};
     const char *statements[] = {"SET ROLE karvo_user", "CALL karvo.set_nls_parameters()"};
-    for (const char *sql : statements) {
-        PGresult *r = PQexec(m_conn, sql);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok)
-            m_lastError = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-        PQclear(r);
-        if (!ok)
+    for (const char *sql : statements)
+        if (!succeeded(PQexec(m_conn, sql), PGRES_COMMAND_OK))
             return false;
-    }
-    PGresult *r = PQexecParams(m_conn, "SELECT pkg_karvo.set_empresa($1::numeric)", 1, nullptr, values, nullptr,
-                               nullptr, 0);
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
-    if (!ok)
-        m_lastError = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    PQclear(r);
-    return ok;
+    return succeeded(PQexecParams(m_conn, "SELECT pkg_karvo.set_empresa($1::numeric)", 1, nullptr, values,
+                                  nullptr, nullptr, 0),
+                     PGRES_TUPLES_OK);
 }
 
-bool HostSession::ping()
+bool HostSession::ping() { return succeeded(PQexec(m_conn, "SELECT 1"), PGRES_TUPLES_OK); }
+
+bool HostSession::succeeded(PGresult *result, int expectedStatus)
 {
-    PGresult *r = PQexec(m_conn, "SELECT 1");
-    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    const bool ok = PQresultStatus(result) == expectedStatus;
     if (!ok)
-        m_lastError = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
-    PQclear(r);
+        m_lastError = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    PQclear(result);
     return ok;
 }
 

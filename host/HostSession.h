@@ -5,6 +5,7 @@
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
+struct pg_result;
 
 // The host's own database session: its connection (which it owns and closes)
 // and the session parameter rows it leaves for the module.
@@ -34,6 +35,9 @@ public:
     QString userName() const;
 
 private:
+    // Takes the result; keeps its error text when the status is not the one expected.
+    bool succeeded(pg_result *result, int expectedStatus);
+
     PGconn *m_conn = nullptr;
     QString m_lastError;
 };

@@ -1,5 +1,7 @@
 #include "data/VariantText.h"
 
+#include "data/ModuleFormats.h"
+
 #include <QDateTime>
 #include <cmath>
 
@@ -32,6 +34,38 @@ QString serverText(const QVariant &value)
         if (dt.time() == QTime(0, 0))
             return dt.date().toString(Qt::ISODate);
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString displayText(const QVariant &value, const QLocale &locale)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    QLocale l(locale);
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return l.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return l.toString(value.toLongLong());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+        return formatShortDate(value.toDate());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return formatShortDate(dt.date());
+        return formatShortDate(dt.date()) + dt.toString(QStringLiteral(" HH:mm:ss"));
     }
     default:
         return value.toString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -11,5 +12,11 @@ namespace consumo {
 // is one, text as it is. PostgreSQL reads these forms whatever the workstation's
 // regional settings.
 QString serverText(const QVariant &value);
+
+// Text of a value as the user sees it where no display format applies:
+// numbers in the locale's form without thousands separators, dates in the
+// module's short date format (with the time when there is one), Booleans as
+// "True"/"False", null as empty text.
+QString displayText(const QVariant &value, const QLocale &locale = QLocale());
 
 } // namespace consumo

@@ -1,5 +1,7 @@
 #include "engine/DisplayFormat.h"
 
+#include "data/VariantText.h"
+
 #include <QHash>
 #include <QStringList>
 #include <cmath>
@@ -203,29 +205,7 @@ QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &mas
     return out;
 }
 
-QString DisplayFormat::plain(const QVariant &value, const QLocale &locale)
-{
-    if (value.isNull() || !value.isValid())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        QLocale l(locale);
-        l.setNumberOptions(QLocale::OmitGroupSeparator);
-        return l.toString(value.toDouble(), 'g', 15);
-    }
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
-    default:
-        return value.toString();
-    }
-}
+QString DisplayFormat::plain(const QVariant &value, const QLocale &locale) { return displayText(value, locale); }
 
 QString DisplayFormat::format(const QVariant &value, const QString &mask, const QLocale &locale)
 {

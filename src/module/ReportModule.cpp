@@ -7,7 +7,7 @@
 #include "errors/ModuleError.h"
 #include "errors/ServerErrorHandler.h"
 #include "module/ClockCheck.h"
-#include "module/ModuleFormats.h"
+#include "data/ModuleFormats.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"

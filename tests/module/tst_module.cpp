@@ -3,7 +3,7 @@
 #include "data/TDataModule_Library.h"
 #include "errors/ExceptionBoundary.h"
 #include "module/ClockCheck.h"
-#include "module/ModuleFormats.h"
+#include "data/ModuleFormats.h"
 #include "module/ReportModule.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"

@@ -1,13 +1,12 @@
-#include "module/ModuleFormats.h"
+#include "data/ModuleFormats.h"
 
-#include <QLocale>
 
 namespace consumo {
 
 namespace {
 QString &format()
 {
-    static QString f = QLocale().dateFormat(QLocale::ShortFormat);
+    static QString f = QStringLiteral("dd/MM/yyyy");
     return f;
 }
 } // namespace

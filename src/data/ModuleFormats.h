@@ -6,8 +6,9 @@
 
 namespace consumo {
 
-// The module's short date format, set at start-up to "dd/MM/yyyy". Only this
-// format is the module's own; separators and number formats stay the locale's.
+// The module's short date format, "dd/MM/yyyy" (start-up sets it again, as
+// the original did). Only this format is the module's own; separators and
+// number formats stay the locale's.
 QString shortDateFormat();
 void setShortDateFormat(const QString &format);
 QString formatShortDate(const QDate &date);
