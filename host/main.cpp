@@ -66,10 +66,8 @@ int main(int argc, char **argv)
         }))
         return fail(QStringLiteral("cannot write the session rows: ") + session.lastError());
 
-    if (cli.isSet(QStringLiteral("pdf"))) {
+    if (cli.isSet(QStringLiteral("pdf")))
         QFile::remove(cli.value(QStringLiteral("pdf")));   // never report a stale file
-        qputenv("CONSUMO_RELATORIO_PDF", cli.value(QStringLiteral("pdf")).toUtf8());
-    }
 
     QLibrary library(cli.value(QStringLiteral("module")));
     if (!library.load())
