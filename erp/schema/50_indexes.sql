@@ -27,3 +27,11 @@ CREATE INDEX material_grupo_ix           ON karvo_mat.material (codigo_grupo);
 CREATE INDEX grupo_familia_ix            ON karvo_mat.grupo (codigo_familia);
 CREATE INDEX almoxarifado_empresa_ix     ON karvo_mat.almoxarifado (codigo_empresa);
 CREATE INDEX objeto_custo_pai_ix         ON karvo_ger.objeto_custo (codigo_objeto_custo_pai);
+
+-- Average cost and last purchase of one material (karvo_mat.custo_medio, called
+-- for each return without a ledger value): the material's purchases and their
+-- invoice dates read from the indexes alone, without visiting the tables.
+CREATE INDEX item_entrada_compra_ix      ON karvo_mat.item_entrada (codigo_material, aplicacao_direta)
+  INCLUDE (sequencial_nota_entrada, codigo_almoxarifado, quantidade, valor_unitario);
+CREATE INDEX nota_entrada_seq_data_ix    ON karvo_mat.nota_entrada (sequencial_nota_entrada)
+  INCLUDE (data_entrada, codigo_empresa);
