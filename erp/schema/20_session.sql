@@ -20,13 +20,6 @@ RETURNS void LANGUAGE sql AS $$
   SELECT NULL::void;
 $$;
 
--- The client binds codes as double precision, which PostgreSQL does not turn
--- into numeric implicitly when choosing a function.
-CREATE OR REPLACE FUNCTION pkg_karvo.set_empresa(p_codigo_empresa double precision)
-RETURNS void LANGUAGE sql AS $$
-  SELECT pkg_karvo.set_empresa(p_codigo_empresa::numeric);
-$$;
-
 -- NULL when no company was set in this session.
 CREATE OR REPLACE FUNCTION pkg_karvo.get_empresa()
 RETURNS numeric LANGUAGE sql STABLE AS $$

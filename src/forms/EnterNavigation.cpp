@@ -1,5 +1,6 @@
 #include "forms/EnterNavigation.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -35,6 +36,27 @@ EnterNavigation::Outcome EnterNavigation::handle(QWidget *focused, Memo memo)
         && (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused)))
         return Outcome::LetThrough;
     return Outcome::MoveFocus;
+}
+
+QWidget *EnterNavigation::previewedEnter(const QWidget *form, QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return nullptr;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget != QApplication::focusWidget() || widget->window() != form
+        || !isEnter(static_cast<QKeyEvent *>(event)))
+        return nullptr;
+    return widget;
+}
+
+bool EnterNavigation::formKeyPress(QObject *sender, QChar &key, Memo memo)
+{
+    if (key != QChar(13))
+        return false;
+    if (handle(qobject_cast<QWidget *>(sender), memo) != Outcome::MoveFocus)
+        return false;
+    key = QChar();
+    return true;
 }
 
 } // namespace consumo

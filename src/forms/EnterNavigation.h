@@ -1,6 +1,9 @@
 #pragma once
 
+class QChar;
+class QEvent;
 class QKeyEvent;
+class QObject;
 class QWidget;
 
 namespace consumo {
@@ -17,6 +20,15 @@ public:
 
     // Decides for the focused control and moves a grid's current column.
     static Outcome handle(QWidget *focused, Memo memo);
+
+    // Key preview: the focused control of form when event is an Enter press
+    // on it, else null.
+    static QWidget *previewedEnter(const QWidget *form, QObject *watched, QEvent *event);
+
+    // A form's key-press handler for the typed character key: only Enter is
+    // handled. Returns true when the focus must move to the next control; the
+    // key is then cleared so the control never sees it.
+    static bool formKeyPress(QObject *sender, QChar &key, Memo memo);
 };
 
 } // namespace consumo

@@ -76,15 +76,9 @@ void TF_Print_Form::guardedClick(QAbstractButton *button, const ClickHandler &sa
 
 void TF_Print_Form::FormKeyPress(QObject *sender, QChar &key)
 {
-    if (key != QChar(13))
-        return;
     // In a filter form even a memo hands Enter on to the next field.
-    auto *focused = qobject_cast<QWidget *>(sender);
-    if (EnterNavigation::handle(focused, EnterNavigation::Memo::MovesFocus)
-        == EnterNavigation::Outcome::MoveFocus) {
-        key = QChar();
+    if (EnterNavigation::formKeyPress(sender, key, EnterNavigation::Memo::MovesFocus))
         focusNextChild();
-    }
 }
 
 void TF_Print_Form::FormShow(QObject *sender)
@@ -97,15 +91,12 @@ void TF_Print_Form::FormShow(QObject *sender)
 bool TF_Print_Form::eventFilter(QObject *watched, QEvent *event)
 {
     // Key preview: the form sees Enter before the focused control does.
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return QDialog::eventFilter(watched, event);
-    auto *widget = static_cast<QWidget *>(watched);
-    if (widget != QApplication::focusWidget() || widget->window() != this
-        || !EnterNavigation::isEnter(static_cast<QKeyEvent *>(event)))
-        return false;
-    QChar key(13);
-    ExceptionBoundary::run([&] { FormKeyPress(widget, key); });
-    return key.isNull();
+    if (QWidget *widget = EnterNavigation::previewedEnter(this, watched, event)) {
+        QChar key(13);
+        ExceptionBoundary::run([&] { FormKeyPress(widget, key); });
+        return key.isNull();
+    }
+    return event->type() == QEvent::KeyPress ? false : QDialog::eventFilter(watched, event);
 }
 
 void TF_Print_Form::showEvent(QShowEvent *event)

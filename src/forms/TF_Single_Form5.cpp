@@ -56,14 +56,8 @@ void TF_Single_Form5::FormCreate(QObject *sender)
 
 void TF_Single_Form5::FormKeyPress(QObject *sender, QChar &key)
 {
-    if (key != QChar(13))
-        return;
-    auto *focused = qobject_cast<QWidget *>(sender);
-    if (EnterNavigation::handle(focused, EnterNavigation::Memo::TakesEnter)
-        == EnterNavigation::Outcome::MoveFocus) {
-        key = QChar();
+    if (EnterNavigation::formKeyPress(sender, key, EnterNavigation::Memo::TakesEnter))
         focusNextChild();
-    }
 }
 
 void TF_Single_Form5::Sair1Click(QObject *sender)
@@ -75,15 +69,12 @@ void TF_Single_Form5::Sair1Click(QObject *sender)
 bool TF_Single_Form5::eventFilter(QObject *watched, QEvent *event)
 {
     // Key preview: the form sees Enter before the focused control does.
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
-        return TF_Global_Form5::eventFilter(watched, event);
-    auto *widget = static_cast<QWidget *>(watched);
-    if (widget != QApplication::focusWidget() || widget->window() != this
-        || !EnterNavigation::isEnter(static_cast<QKeyEvent *>(event)))
-        return false;
-    QChar key(13);
-    ExceptionBoundary::run([&] { FormKeyPress(widget, key); });
-    return key.isNull();
+    if (QWidget *widget = EnterNavigation::previewedEnter(this, watched, event)) {
+        QChar key(13);
+        ExceptionBoundary::run([&] { FormKeyPress(widget, key); });
+        return key.isNull();
+    }
+    return event->type() == QEvent::KeyPress ? false : TF_Global_Form5::eventFilter(watched, event);
 }
 
 void TF_Single_Form5::contextMenuEvent(QContextMenuEvent *event)
