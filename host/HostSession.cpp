@@ -2,7 +2,33 @@
 
 #include <libpq-fe.h>
 
-HostSession::HostSession(const QString &conninfo) : m_conn(PQconnectdb(conninfo.toUtf8().constData())) {}
+#include <cstdlib>
+#include <vector>
+
+HostSession::HostSession(const QString &conninfo, const QString &dbname)
+{
+    // The first "dbname" is expanded when it is a connection string; a later
+    // one overrides the database it names.
+    QList<QByteArray> keys;
+    QList<QByteArray> values;
+    if (!conninfo.isEmpty()) {
+        keys << "dbname";
+        values << conninfo.toUtf8();
+    }
+    if (!dbname.isEmpty()) {
+        keys << "dbname";
+        values << dbname.toUtf8();
+    }
+    std::vector<const char *> k;
+    std::vector<const char *> v;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        k.push_back(keys.at(i).constData());
+        v.push_back(values.at(i).constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    m_conn = PQconnectdbParams(k.data(), v.data(), 1);
+}
 
 HostSession::~HostSession() { PQfinish(m_conn); }
 
@@ -43,6 +69,16 @@ bool HostSession::prepareErpSession(double company)
 
 bool HostSession::ping() { return succeeded(PQexec(m_conn, "SELECT 1"), PGRES_TUPLES_OK); }
 
+int HostSession::pendingSessionRows()
+{
+    PGresult *result = PQexec(m_conn, "SELECT count(*) FROM karvo.karvo_session WHERE name LIKE '*BDE*%'");
+    const int count = PQresultStatus(result) == PGRES_TUPLES_OK ? atoi(PQgetvalue(result, 0, 0)) : -1;
+    if (count < 0)
+        m_lastError = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    PQclear(result);
+    return count;
+}
+
 bool HostSession::succeeded(PGresult *result, int expectedStatus)
 {
     const bool ok = PQresultStatus(result) == expectedStatus;
@@ -56,12 +92,20 @@ QString HostSession::serverName() const
 {
     QStringList parts;
     if (const char *h = PQhost(m_conn); h && *h)
-        parts << QStringLiteral("host=%1").arg(QString::fromUtf8(h));
+        parts << QStringLiteral("host=") + quoted(QString::fromUtf8(h));
     if (const char *p = PQport(m_conn); p && *p)
-        parts << QStringLiteral("port=%1").arg(QString::fromUtf8(p));
+        parts << QStringLiteral("port=") + quoted(QString::fromUtf8(p));
     if (const char *d = PQdb(m_conn); d && *d)
-        parts << QStringLiteral("dbname=%1").arg(QString::fromUtf8(d));
+        parts << QStringLiteral("dbname=") + quoted(QString::fromUtf8(d));
     return parts.join(QLatin1Char(' '));
+}
+
+QString HostSession::quoted(const QString &value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
 QString HostSession::userName() const { return QString::fromUtf8(PQuser(m_conn)); }

@@ -1,16 +1,16 @@
 // Stand-in for the ERP application: connects, leaves the session rows for the
 // module, loads it, calls DBSync, opens the report and releases the module.
 //
-//   consumo_host --module PATH [--conninfo STR | --dbname NAME] [--language N]
-//                [--company N] [--modeless] [--pdf FILE] [--no-report]
+//   consumo_host --module PATH [--conninfo STR] [--dbname NAME] [--language N]
+//                [--company N] [--modeless] [--no-report]
 // Connection settings not given come from the libpq environment (PGHOST...).
+// Exits non-zero when a step fails, also when DBSync left the session rows in
+// place (the module did not take the session over).
 
 #include "HostSession.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QTimer>
 #include <cstdio>
@@ -40,17 +40,13 @@ int main(int argc, char **argv)
         {QStringLiteral("language"), QStringLiteral("User language (1..3)."), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("company"), QStringLiteral("Default company."), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("modeless"), QStringLiteral("Open the report modelessly.")},
-        {QStringLiteral("pdf"), QStringLiteral("Render the report with its default filter to this PDF."), QStringLiteral("file")},
         {QStringLiteral("no-report"), QStringLiteral("Only DBSync and LibExit.")},
     });
     cli.process(app);
     if (!cli.isSet(QStringLiteral("module")))
         return fail(QStringLiteral("--module is required"));
 
-    QString conninfo = cli.value(QStringLiteral("conninfo"));
-    if (cli.isSet(QStringLiteral("dbname")))
-        conninfo += QStringLiteral(" dbname=") + cli.value(QStringLiteral("dbname"));
-    HostSession session(conninfo);
+    HostSession session(cli.value(QStringLiteral("conninfo")), cli.value(QStringLiteral("dbname")));
     if (!session.isOk())
         return fail(QStringLiteral("cannot connect: ") + session.errorMessage());
 
@@ -66,9 +62,6 @@ int main(int argc, char **argv)
         }))
         return fail(QStringLiteral("cannot write the session rows: ") + session.lastError());
 
-    if (cli.isSet(QStringLiteral("pdf")))
-        QFile::remove(cli.value(QStringLiteral("pdf")));   // never report a stale file
-
     QLibrary library(cli.value(QStringLiteral("module")));
     if (!library.load())
         return fail(QStringLiteral("cannot load the module: ") + library.errorString());
@@ -80,8 +73,15 @@ int main(int argc, char **argv)
     std::printf("module loaded\n");
 
     dbSync(nullptr, session.handle(), nullptr);
-    std::printf("DBSync done\n");
-    if (!cli.isSet(QStringLiteral("no-report"))) {
+    const int pending = session.pendingSessionRows();
+    const bool synced = pending == 0;
+    if (synced)
+        std::printf("DBSync done\n");
+    else if (pending < 0)
+        std::fprintf(stderr, "consumo_host: cannot check the session rows: %s\n", qPrintable(session.lastError()));
+    else
+        std::fprintf(stderr, "consumo_host: DBSync failed: the module did not take its %d session rows\n", pending);
+    if (synced && !cli.isSet(QStringLiteral("no-report"))) {
         const bool modal = !cli.isSet(QStringLiteral("modeless"));
         openReport(nullptr, modal);
         if (!modal && !qEnvironmentVariableIsSet("CONSUMO_HOST_EXIT"))
@@ -97,12 +97,5 @@ int main(int argc, char **argv)
     if (!session.ping())
         return fail(QStringLiteral("the host's connection no longer works: ") + session.lastError());
     std::printf("host connection still usable\n");
-    if (cli.isSet(QStringLiteral("pdf"))) {
-        const QString pdf = cli.value(QStringLiteral("pdf"));
-        if (QFileInfo::exists(pdf))
-            std::printf("PDF: %s\n", qPrintable(pdf));
-        else
-            std::printf("no PDF was written: this build of the module has no report form yet\n");
-    }
-    return 0;
+    return synced ? 0 : 1;
 }

@@ -43,9 +43,9 @@ void bind(consumo::Query &q, int valor, const Filter &f)
     for (const QString &name : q.paramNames()) {
         consumo::Param &p = q.paramByName(name);
         if (name == QLatin1String("DATA_INICIAL"))
-            p.setDate(QDate(2025, 1, 1));
+            p.setDate(QDate::currentDate().addDays(-729));   // the demo's two years up to today
         else if (name == QLatin1String("DATA_FINAL"))
-            p.setDate(QDate(2026, 12, 31));
+            p.setDate(QDate::currentDate());
         else if (name == QLatin1String("VALOR"))
             p.setInteger(valor);
         else if (name == QLatin1String("INCLUIR_FILHOS"))

@@ -1,10 +1,14 @@
 -- Deterministic demo data of the substitute ERP.
 --   psql -v tamanho=N -f generate.sql      (N = 1: small set; 50: over a million stock movements)
--- Every value comes from a hash of the row number, so the same size always
--- gives the same rows. Set-based: no row-by-row loops.
+-- Every value comes from a hash of the row number, so the same size on the
+-- same day always gives the same rows. Movements are dated over the two years
+-- up to the day the script runs (the last ones fall on that day), so the
+-- current month always has data. Set-based: no row-by-row loops.
 \set ON_ERROR_STOP on
 SET client_min_messages = warning;
 SELECT greatest(1, :tamanho)::int AS t \gset
+-- First day of the movements: 729 days before today, so that the span ends today.
+SELECT current_date - 729 AS inicio, current_date AS hoje \gset
 
 -- Uniform number in [0, 1) from a row number and a salt.
 CREATE FUNCTION pg_temp.u(n numeric, s numeric) RETURNS float8
@@ -55,7 +59,8 @@ SELECT i, d::date,
        CASE i WHEN 1 THEN 1
               WHEN 2 THEN round((4.80 + 0.60 * pg_temp.u(extract(epoch FROM d)::bigint, 2))::numeric, 4)
               ELSE round((5.30 + 0.60 * pg_temp.u(extract(epoch FROM d)::bigint, 3))::numeric, 4) END
-  FROM generate_series(1, 3) i, generate_series(timestamp '2024-01-01', timestamp '2026-12-31', interval '1 day') d;
+  FROM generate_series(1, 3) i,
+       generate_series(date :'inicio' - interval '1 year', date :'hoje' + interval '1 year', interval '1 day') d;
 
 -- ------------------------------------------------------------ warehouses
 INSERT INTO karvo_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa, ativo)
@@ -148,7 +153,7 @@ SELECT p.codigo_objeto_custo * 10 + c,
  WHERE p.codigo_objeto_custo BETWEEN 100 AND 999;
 
 INSERT INTO karvo_ger.empenho (codigo_empenho, descricao)
-SELECT n, 'Empenho ' || n || '/' || (2025 + n % 2) || ' - '
+SELECT n, 'Empenho ' || n || '/' || (extract(year FROM date :'hoje')::int - 1 + n % 2) || ' - '
           || (ARRAY['Contrato de manutenção', 'Obra de ampliação', 'Safra', 'Reforma do galpão', 'Frota'])[1 + n % 5]
   FROM generate_series(1, 200) n;
 
@@ -168,7 +173,7 @@ INSERT INTO karvo_mat.categoria_nota_entrada VALUES
  (1, 'Compra para estoque'), (2, 'Compra para consumo'), (3, 'Serviço tomado'), (4, 'Importação');
 
 -- ------------------------------------------------------------ invoices (purchases)
--- Dates from 2025-01-01 over two years; about 30% of items applied directly
+-- Dates over the two years up to today; about 30% of items applied directly
 -- (every service item is); 2% of invoices without category.
 CREATE TEMP TABLE nmat AS SELECT count(*) AS n FROM karvo_mat.material;
 
@@ -177,7 +182,7 @@ INSERT INTO karvo_mat.nota_entrada (sequencial_nota_entrada, sequencial_categori
 SELECT n,
        CASE WHEN pg_temp.u(n, 21) < 0.02 THEN NULL ELSE 1 + pg_temp.k(n, 22, 4) END,
        100000 + n * 7 % 900000,
-       date '2025-01-01' + (n * 710 / (1500 * :t))::int,
+       date :'inicio' + (n * 729 / (1500 * :t))::int,
        CASE WHEN pg_temp.u(n, 23) < 0.85 THEN 1 ELSE 2 + pg_temp.k(n, 24, 2) END,
        (ARRAY[1, 1, 2, 3, 7, 12])[1 + pg_temp.k(n, 25, 6)],
        u.nome
@@ -223,7 +228,8 @@ SELECT extract(year FROM d)::int, n, tipo, d,
        CASE WHEN pg_temp.u(n, 52) < 0.7 THEN 'RM-' || n END,
        CASE WHEN pg_temp.u(n, 53) < 0.8 THEN us.nome END,
        uc.nome
-  FROM (SELECT n, timestamp '2025-01-01 07:00' + (n::float8 * 715 / (5000 * :t)) * interval '1 day' AS d,
+  -- from 06:00 of the first day to 12:00 today; items are served up to 10 hours later
+  FROM (SELECT n, date :'inicio' + interval '6 hours' + (n::float8 * 729.25 / (5000 * :t)) * interval '1 day' AS d,
                (ARRAY[1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 6])[1 + pg_temp.k(n, 51, 12)] AS tipo
           FROM generate_series(1, 5000 * :t) n) s
   JOIN usuarios us ON us.i = pg_temp.k(n, 54, 10)
@@ -269,7 +275,7 @@ SELECT i.sequencial_material, i.codigo_material, i.codigo_almoxarifado, i.data_a
 INSERT INTO karvo_ven.requisicao_produto (id_requisicao_produto, codigo_tipo_movimentacao, codigo_almoxarifado,
                                           data_movimento, documento)
 SELECT n, CASE WHEN pg_temp.u(n, 81) < 0.9 THEN 5 ELSE 3 END, 1 + pg_temp.k(n, 82, 12),
-       timestamp '2025-01-01 06:00' + (n::float8 * 715 / (1000 * :t)) * interval '1 day'
+       date :'inicio' + interval '6 hours' + (n::float8 * 729 / (1000 * :t)) * interval '1 day'
          + pg_temp.k(n, 83, 50000) * interval '1 second',
        CASE WHEN pg_temp.u(n, 84) < 0.6 THEN 'RP-' || n END
   FROM generate_series(1, 1000 * :t) n;
@@ -317,12 +323,14 @@ SELECT q.id_rp, q.item,
 
 -- ------------------------------------------------------------ returns
 -- 500 headers of two items per size step, each returning part of an earlier
--- requisition item; ledger ids from 400,000,000; 10% without ledger entry.
+-- requisition item, two days after it but never after today; ledger ids from
+-- 400,000,000; 10% without ledger entry.
 INSERT INTO karvo_mat.devolucao (ano_devolucao, numero_devolucao, codigo_almoxarifado, data, usuario)
-SELECT extract(year FROM q.data_atendimento + interval '2 days')::int, n, ir.codigo_almoxarifado,
-       q.data_atendimento + interval '2 days' + pg_temp.k(n, 102, 20000) * interval '1 second', u.nome
+SELECT extract(year FROM dd.d)::int, n, ir.codigo_almoxarifado, dd.d, u.nome
   FROM generate_series(1, 500 * :t) n
   JOIN req_item q ON q.id = (1 + pg_temp.k(n, 101, 5000 * :t)) * 4 + 1
+  CROSS JOIN LATERAL (SELECT least(q.data_atendimento + interval '2 days' + pg_temp.k(n, 102, 20000) * interval '1 second',
+                                   date :'hoje' + interval '23 hours 59 minutes') AS d) dd
   JOIN karvo_mat.item_requisicao ir ON (ir.ano_requisicao, ir.numero_requisicao, ir.item) = (q.ano_requisicao, q.numero_requisicao, q.item)
   JOIN usuarios u ON u.i = pg_temp.k(n, 103, 10);
 

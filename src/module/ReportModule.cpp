@@ -8,6 +8,7 @@
 #include "errors/ServerErrorHandler.h"
 #include "module/ClockCheck.h"
 #include "data/ModuleFormats.h"
+#include "reports/TF_RConsumoObjetoCusto.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"
@@ -33,6 +34,10 @@ ReportModule::ReportModule(const QString &programFolder)
     setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
     m_localClock = [] { return QDateTime::currentDateTime(); };
     m_serverClock = [] { return DataServidor(); };
+    m_reportFactory = [this] {
+        return new TF_RConsumoObjetoCusto(
+            TF_RConsumoObjetoCusto::SearchDialogs{m_pesquisaGlobal5.get(), m_pesquisaGlobal5Report.get()});
+    };
     s_current = this;
 }
 
@@ -84,8 +89,12 @@ void ReportModule::AbreRelatorio(QDialog *form, bool modal)
     const QDateTime local = m_localClock();
     if (!modal) {
         if (owned) {
-            m_modelessForms.emplace_back(owned.get());
-            owned.release()->show();
+            // Freed when the user closes it; LibExit frees the ones still open.
+            QDialog *shown = owned.release();
+            std::erase_if(m_modelessForms, [](const QPointer<QDialog> &f) { return f.isNull(); });
+            QObject::connect(shown, &QDialog::finished, shown, &QObject::deleteLater);
+            m_modelessForms.emplace_back(shown);
+            shown->show();
         }
         return;
     }

@@ -47,7 +47,7 @@ public:
     TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report() const { return m_pesquisaGlobal5Report.get(); }
     int modelessFormCount() const;
 
-    // Seams for tests and for the report form that joins later.
+    // Seams for tests; the report form factory makes TF_RConsumoObjetoCusto by default.
     void setLocalClock(Clock clock) { m_localClock = std::move(clock); }
     void setServerClock(Clock clock) { m_serverClock = std::move(clock); }
     void setReportFormFactory(FormFactory factory) { m_reportFactory = std::move(factory); }

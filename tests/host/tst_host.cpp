@@ -15,6 +15,7 @@ private slots:
     void loadSyncExitUnload_data();
     void loadSyncExitUnload();
     void exportsExactlyThreeEntryPoints();
+    void moduleThatTakesNoSessionRowsFails();
 
 private:
     QString buildDir() const { return QString::fromUtf8(qgetenv("CONSUMO_BUILD_DIR")); }
@@ -68,6 +69,25 @@ void TestHost::exportsExactlyThreeEntryPoints()
     }
     symbols.sort();
     QCOMPARE(symbols, (QStringList{"DBSync", "Ex_F_RConsumoObjetoCusto", "LibExit"}));
+}
+
+void TestHost::moduleThatTakesNoSessionRowsFails()
+{
+    QProcess host;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    host.setProcessEnvironment(env);
+    host.start(buildDir() + QStringLiteral("/host/consumo_host"),
+               {QStringLiteral("--module"), buildDir() + QStringLiteral("/tests/host/libconsumo_fake_module.so"),
+                QStringLiteral("--dbname"), m_db->name()});
+    QVERIFY(host.waitForFinished(60000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    const QString err = QString::fromUtf8(host.readAllStandardError());
+    QCOMPARE(host.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("DBSync failed")), qPrintable(err));
+    QVERIFY(!out.contains(QStringLiteral("DBSync done")));
+    QVERIFY(!out.contains(QStringLiteral("report closed")));   // no report without a session
+    m_db->exec(QStringLiteral("delete from karvo.karvo_session"));
 }
 
 QTEST_GUILESS_MAIN(TestHost)

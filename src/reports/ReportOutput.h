@@ -1,0 +1,22 @@
+#pragma once
+
+class QPrinter;
+class QWidget;
+
+namespace consumo {
+
+class Report;
+
+// Where a run's layout goes.
+class ReportOutput {
+public:
+    // The engine's print dialog over the default printer (printing to a file
+    // allowed when the report allows it); prints when the user accepts.
+    static void printWithDialog(Report &report, QWidget *owner);
+    // Straight to a printer that is already set up, a PDF file for example.
+    static void printTo(Report &report, QPrinter &printer);
+    // The preview window, modal; released when it closes, also after a failure.
+    static void preview(Report &report, QWidget *owner);
+};
+
+} // namespace consumo

@@ -1,0 +1,476 @@
+#include "reports/TF_RConsumoObjetoCusto.h"
+
+#include "ui_TF_RConsumoObjetoCusto.h"
+
+#include "controls/TNumEdit.h"
+#include "data/VariantText.h"
+#include "errors/ExceptionBoundary.h"
+#include "errors/ModuleError.h"
+#include "errors/SilentAbort.h"
+#include "reports/FilterLookups.h"
+#include "reports/ReportOutput.h"
+#include "reports/ReportStop.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTextCursor>
+
+namespace consumo {
+
+namespace {
+
+// Hands the events of the form's own controls to the form's handlers.
+class ControlEvents : public QObject {
+public:
+    using Handler = std::function<bool(QObject *, QEvent *)>;
+    ControlEvents(QObject *parent, Handler handler) : QObject(parent), m_handler(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        bool consumed = false;
+        ExceptionBoundary::run([&] { consumed = m_handler(watched, event); });
+        return consumed;
+    }
+
+private:
+    Handler m_handler;
+};
+
+// The key code of a key as the key-down handlers see it.
+int keyCode(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_F3 ? TF_RConsumoObjetoCusto::kF3 : event->key();
+}
+
+// A code the warehouse search returns as text, in the workstation's number format.
+double codeFromText(const QString &text)
+{
+    bool ok = false;
+    double value = QLocale().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        throw ModuleError(QStringLiteral("\"%1\" não é um código válido.").arg(text));
+    return value;
+}
+
+} // namespace
+
+TF_RConsumoObjetoCusto::TF_RConsumoObjetoCusto(SearchDialogs dialogs, QWidget *parent)
+    : TF_Print_Form(parent, [this](QObject *s) { B_VisualizaClick(s); }, [this](QObject *s) { B_VisualizaClick(s); }),
+      m_ui(std::make_unique<Ui::TF_RConsumoObjetoCusto>()), m_dialogs(dialogs)
+{
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("F_RConsumoObjetoCusto"));
+    const QIcon glyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    for (QToolButton *b : {m_ui->b_pesquisaFamilia, m_ui->b_pesquisaGrupo, m_ui->b_pesquisaMaterial,
+                           m_ui->SpeedButton1, m_ui->b_ObjetoCusto})
+        b->setIcon(glyph);
+    m_run = std::make_unique<ReportRun>(ReportRun::Sources{[this] { return filter(); },
+                                                           [this] { return plano_conta_unificado; }, &m_companies});
+    connectHandlers();
+    // The base form's creation handler ran in its constructor, first.
+    ExceptionBoundary::run([this] { FormCreate(this); });
+}
+
+TF_RConsumoObjetoCusto::~TF_RConsumoObjetoCusto() = default;
+
+void TF_RConsumoObjetoCusto::connectHandlers()
+{
+    Ui::TF_RConsumoObjetoCusto &ui = *m_ui;
+    connectGuarded(visualizaAction(), &QAction::triggered, this, [this] { B_VisualizaClick(visualizaAction()); });
+    connectGuarded(imprimeAction(), &QAction::triggered, this, [this] { B_VisualizaClick(imprimeAction()); });
+    connectGuarded(sairAction(), &QAction::triggered, this, [this] { B_SairClick(sairAction()); });
+
+    connectGuarded(ui.lcb_Empresa, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_companies.setCurrentRow(index);
+        if (!m_fillingCompanies)
+            ds_EmpresaDataChange(m_ui->lcb_Empresa);
+    });
+    for (QRadioButton *item : {ui.group_opcao_item0, ui.group_opcao_item1})
+        connectGuarded(item, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                group_opcaoClick(m_ui->group_opcao);
+        });
+    connectGuarded(ui.CbDetalhe, &QCheckBox::toggled, this, [this] { CbDetalheClick(m_ui->CbDetalhe); });
+
+    connectGuarded(ui.b_ObjetoCusto, &QToolButton::clicked, this, [this] { b_ObjetoCustoClick(m_ui->b_ObjetoCusto); });
+    connectGuarded(ui.b_pesquisaFamilia, &QToolButton::clicked, this,
+                   [this] { b_pesquisaFamiliaClick(m_ui->b_pesquisaFamilia); });
+    connectGuarded(ui.b_pesquisaGrupo, &QToolButton::clicked, this, [this] { b_pesquisaGrupoClick(m_ui->b_pesquisaGrupo); });
+    connectGuarded(ui.b_pesquisaMaterial, &QToolButton::clicked, this,
+                   [this] { b_pesquisaMaterialClick(m_ui->b_pesquisaMaterial); });
+    connectGuarded(ui.SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(m_ui->SpeedButton1); });
+
+    connectGuarded(ui.NumEdit1, &TNumEdit::exited, this, [this] { NumEdit1Exit(m_ui->NumEdit1); });
+    connectGuarded(ui.NumEdit2, &TNumEdit::exited, this, [this] { NumEdit2Exit(m_ui->NumEdit2); });
+    connectGuarded(ui.NumEdit3, &TNumEdit::exited, this, [this] { NumEdit3Exit(m_ui->NumEdit3); });
+    connectGuarded(ui.NumEdit4, &TNumEdit::exited, this, [this] { NumEdit4Exit(m_ui->NumEdit4); });
+
+    auto *events = new ControlEvents(this, [this](QObject *watched, QEvent *event) {
+        if (event->type() == QEvent::KeyPress) {
+            const int pressed = keyCode(static_cast<QKeyEvent *>(event));
+            int key = pressed;
+            const Qt::KeyboardModifiers shift = static_cast<QKeyEvent *>(event)->modifiers();
+            if (watched == m_ui->NumEdit1)
+                NumEdit1KeyDown(watched, key, shift);
+            else if (watched == m_ui->NumEdit2)
+                NumEdit2KeyDown(watched, key, shift);
+            else if (watched == m_ui->NumEdit3)
+                NumEdit3KeyDown(watched, key, shift);
+            else if (watched == m_ui->NumEdit4)
+                NumEdit4KeyDown(watched, key, shift);
+            return key != pressed;   // a handler that took the key cleared it
+        }
+        if (event->type() == QEvent::FocusOut && watched == m_ui->Memo1) {
+            // Only a move to another control of the form is an exit; the
+            // window losing the focus (a message box, a pop-up) is not.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                Memo1Exit(m_ui->Memo1);
+        }
+        return false;
+    });
+    for (QWidget *w : {static_cast<QWidget *>(ui.NumEdit1), static_cast<QWidget *>(ui.NumEdit2),
+                       static_cast<QWidget *>(ui.NumEdit3), static_cast<QWidget *>(ui.NumEdit4),
+                       static_cast<QWidget *>(ui.Memo1)})
+        w->installEventFilter(events);
+}
+
+TF_PesquisaGlobal5 &TF_RConsumoObjetoCusto::single() const
+{
+    if (!m_dialogs.single)
+        throw ModuleError(QStringLiteral("O diálogo de pesquisa não está disponível."));
+    return *m_dialogs.single;
+}
+
+TF_PesquisaGlobal5Report &TF_RConsumoObjetoCusto::multi() const
+{
+    if (!m_dialogs.report)
+        throw ModuleError(QStringLiteral("O diálogo de pesquisa não está disponível."));
+    return *m_dialogs.report;
+}
+
+// --- the filter as a value -------------------------------------------------------
+
+QDate TF_RConsumoObjetoCusto::dateOf(const QDateEdit *edit)
+{
+    // Text that is not a whole valid date reads as no date at all.
+    return edit->hasAcceptableInput() ? edit->date() : QDate();
+}
+
+CodeFilter TF_RConsumoObjetoCusto::codeOf(const TNumEdit *edit, const QLabel *label)
+{
+    return CodeFilter{edit->value(), edit->text(), label->text()};
+}
+
+ReportFilter TF_RConsumoObjetoCusto::filter() const
+{
+    const Ui::TF_RConsumoObjetoCusto &ui = *m_ui;
+    ReportFilter f;
+    f.company = m_companies.currentKey();
+    f.firstDay = dateOf(ui.cxDateEdit1);
+    f.lastDay = dateOf(ui.cxDateEdit2);
+    f.family = codeOf(ui.NumEdit3, ui.Label8);
+    f.group = codeOf(ui.NumEdit4, ui.Label10);
+    f.material = codeOf(ui.NumEdit1, ui.Label4);
+    f.warehouse = codeOf(ui.NumEdit2, ui.Label6);
+    f.costObjects = ui.Memo1->toPlainText();
+    f.includeChildren = ui.ckObjetosFilhos->isChecked();
+    f.summary = ui.group_opcao_item1->isChecked() ? ReportFilter::Summary::CostObject : ReportFilter::Summary::Family;
+    f.showSecondLevel = ui.cbFamilia->checkState() == Qt::Checked;
+    f.showMaterials = ui.cbMaterial->checkState() == Qt::Checked;
+    f.details = ui.CbDetalhe->isChecked();
+    f.stock = ui.ckEstoque->isChecked();
+    f.directMaterials = ui.ckMateriais->isChecked();
+    f.directServices = ui.ckServico->isChecked();
+    f.valueBasis = ui.rgp_Valor_item1->isChecked() ? 1 : 0;
+    return f;
+}
+
+void TF_RConsumoObjetoCusto::setFilter(const ReportFilter &f)
+{
+    Ui::TF_RConsumoObjetoCusto &ui = *m_ui;
+    // The company first: choosing one puts the warehouse back to all.
+    if (m_companies.isOpen()) {
+        const int row = m_companies.rowOfKey(f.company);
+        if (row >= 0)
+            ui.lcb_Empresa->setCurrentIndex(row);
+    }
+    ui.cxDateEdit1->setDate(f.firstDay);
+    ui.cxDateEdit2->setDate(f.lastDay);
+    const std::pair<TNumEdit *, QLabel *> fields[] = {
+        {ui.NumEdit3, ui.Label8}, {ui.NumEdit4, ui.Label10}, {ui.NumEdit1, ui.Label4}, {ui.NumEdit2, ui.Label6}};
+    const CodeFilter *codes[] = {&f.family, &f.group, &f.material, &f.warehouse};
+    for (int i = 0; i < 4; ++i) {
+        fields[i].first->setValue(codes[i]->value);
+        fields[i].second->setText(codes[i]->description);
+    }
+    ui.Memo1->setPlainText(f.costObjects);
+    const bool listed = !f.costObjects.isEmpty();
+    ui.ckObjetosFilhos->setEnabled(listed);
+    ui.ckObjetosFilhos->setChecked(listed ? f.includeChildren : true);
+    ui.Label11->setVisible(!listed);
+    (f.summary == ReportFilter::Summary::CostObject ? ui.group_opcao_item1 : ui.group_opcao_item0)->setChecked(true);
+    ui.CbDetalhe->setChecked(f.details);
+    if (!f.details) {
+        ui.cbFamilia->setChecked(f.showSecondLevel);
+        ui.cbMaterial->setChecked(f.showMaterials);
+    }
+    ui.ckEstoque->setChecked(f.stock);
+    ui.ckMateriais->setChecked(f.directMaterials);
+    ui.ckServico->setChecked(f.directServices);
+    (f.valueBasis == 1 ? ui.rgp_Valor_item1 : ui.rgp_Valor_item0)->setChecked(true);
+}
+
+// --- creation and show -----------------------------------------------------------
+
+void TF_RConsumoObjetoCusto::FormCreate(QObject *sender)
+{
+    Q_UNUSED(sender);
+    // The run saved the summary statement texts when it was made, with the form.
+    m_ui->ckObjetosFilhos->setEnabled(false);
+}
+
+void TF_RConsumoObjetoCusto::showEvent(QShowEvent *event)
+{
+    TF_Print_Form::showEvent(event);   // the base form's show handler first
+    if (!event->spontaneous())
+        ExceptionBoundary::run([this] { FormShow(this); });
+}
+
+void TF_RConsumoObjetoCusto::FormShow(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const QDate today = QDate::currentDate();
+    m_ui->cxDateEdit1->setDate(today);
+    m_ui->cxDateEdit2->setDate(today);
+    setDetailBoxCaption();
+    m_companies.open();
+    fillCompanyBox();
+    plano_conta_unificado = ReportRun::readPlanoContaUnificado();
+}
+
+void TF_RConsumoObjetoCusto::fillCompanyBox()
+{
+    QComboBox *box = m_ui->lcb_Empresa;
+    m_fillingCompanies = true;
+    box->clear();
+    for (int row = 0; row < m_companies.count(); ++row)
+        box->addItem(m_companies.name(row), m_companies.key(row));
+    m_fillingCompanies = false;
+    m_companies.locate(0);
+    box->setCurrentIndex(m_companies.currentRow());
+    // The list opened on its first row: that is a change of the current company.
+    ds_EmpresaDataChange(box);
+}
+
+void TF_RConsumoObjetoCusto::setDetailBoxCaption()
+{
+    m_ui->cbFamilia->setText(m_ui->group_opcao_item0->isChecked() ? QStringLiteral("Exibir Objeto de Custo")
+                                                                  : QStringLiteral("Exibir Familia"));
+}
+
+// --- option boxes ----------------------------------------------------------------
+
+void TF_RConsumoObjetoCusto::ds_EmpresaDataChange(QObject *sender)
+{
+    Q_UNUSED(sender);
+    m_ui->NumEdit2->setValue(0);
+    NumEdit2Exit(m_ui->NumEdit2);
+}
+
+void TF_RConsumoObjetoCusto::group_opcaoClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+    setDetailBoxCaption();
+}
+
+void TF_RConsumoObjetoCusto::CbDetalheClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const bool details = m_ui->CbDetalhe->isChecked();
+    for (QCheckBox *box : {m_ui->cbFamilia, m_ui->cbMaterial}) {
+        box->setTristate(details);
+        box->setCheckState(details ? Qt::PartiallyChecked : Qt::Checked);
+        box->setEnabled(!details);
+    }
+}
+
+void TF_RConsumoObjetoCusto::Memo1Exit(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const bool listed = !m_ui->Memo1->toPlainText().isEmpty();
+    m_ui->ckObjetosFilhos->setEnabled(listed);
+    if (!listed)
+        m_ui->ckObjetosFilhos->setChecked(true);
+    m_ui->Label11->setVisible(!listed);
+}
+
+// --- searches --------------------------------------------------------------------
+
+void TF_RConsumoObjetoCusto::b_ObjetoCustoClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+    m_ui->Memo1->setFocus();
+    const QVariant chosen = single().Open(FilterLookups::costObjectSearch(), 1, 2, 2, pgWordSearch, QString());
+    if (chosen.isNull())
+        return;
+    // A new last line; its exit handler runs when the focus leaves the list.
+    QTextCursor cursor(m_ui->Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    const QString text = m_ui->Memo1->toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        cursor.insertBlock();
+    cursor.insertText(serverText(chosen));
+}
+
+void TF_RConsumoObjetoCusto::b_pesquisaFamiliaClick(QObject *sender)
+{
+    const QVariant chosen = single().Open(FilterLookups::familySearch(), 1, 2, 1, pgWordSearch, QString());
+    if (chosen.isNull())
+        return;
+    m_ui->NumEdit3->setFocus();
+    m_ui->NumEdit3->setValue(chosen.toDouble());
+    NumEdit3Exit(sender);
+}
+
+void TF_RConsumoObjetoCusto::b_pesquisaGrupoClick(QObject *sender)
+{
+    const QVariant chosen =
+        single().Open(FilterLookups::groupSearch(m_ui->NumEdit3->value()), 1, 2, 1, pgWordSearch, QString());
+    if (chosen.isNull())
+        return;
+    m_ui->NumEdit4->setValue(chosen.toDouble());
+    m_ui->NumEdit4->setFocus();
+    NumEdit4Exit(sender);
+}
+
+void TF_RConsumoObjetoCusto::b_pesquisaMaterialClick(QObject *sender)
+{
+    m_ui->NumEdit1->setFocus();
+    const QString sql = FilterLookups::materialSearch(m_ui->NumEdit3->value(), m_ui->NumEdit4->value());
+    const QVariant chosen = single().Open(sql, 1, 2, 3, pgWordSearch, QString());
+    if (chosen.isNull())
+        return;
+    m_ui->NumEdit1->setValue(chosen.toDouble());
+    NumEdit1Exit(sender);
+}
+
+void TF_RConsumoObjetoCusto::SpeedButton1Click(QObject *sender)
+{
+    m_ui->NumEdit2->setFocus();
+    TF_PesquisaGlobal5Report &dialog = multi();
+    dialog.parametrosPesquisa.Sql = FilterLookups::warehouseSearch(m_companies.currentKey());
+    const std::optional<QStringList> chosen = dialog.Open();
+    if (!chosen || chosen->isEmpty())
+        return;
+    m_ui->NumEdit2->setValue(codeFromText(chosen->first()));
+    NumEdit2Exit(sender);
+}
+
+// --- code fields -----------------------------------------------------------------
+
+void TF_RConsumoObjetoCusto::NumEdit3Exit(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const double family = m_ui->NumEdit3->value();
+    if (family == 0) {
+        m_ui->Label8->setText(FilterLookups::all());
+        return;
+    }
+    const QVariant name = FilterLookups::familyName(family);
+    if (!name.isNull())
+        m_ui->Label8->setText(name.toString());
+}
+
+void TF_RConsumoObjetoCusto::NumEdit4Exit(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const double group = m_ui->NumEdit4->value();
+    if (group == 0) {
+        m_ui->Label10->setText(FilterLookups::all());
+        return;
+    }
+    const QVariant name = FilterLookups::groupName(group, m_ui->NumEdit3->value());
+    if (!name.isNull())
+        m_ui->Label10->setText(name.toString());
+}
+
+void TF_RConsumoObjetoCusto::NumEdit1Exit(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const double material = m_ui->NumEdit1->value();
+    m_ui->Label4->setText(material == 0 ? FilterLookups::all() : FilterLookups::materialName(material).toString());
+}
+
+void TF_RConsumoObjetoCusto::NumEdit2Exit(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const double warehouse = m_ui->NumEdit2->value();
+    m_ui->Label6->setText(warehouse == 0 ? FilterLookups::all()
+                                         : FilterLookups::warehouseName(warehouse, m_companies.currentKey()).toString());
+}
+
+void TF_RConsumoObjetoCusto::searchKey(QToolButton *button, int &key)
+{
+    if (key != kF3)
+        return;
+    key = 0;   // taken: the field never sees it
+    button->click();
+}
+
+void TF_RConsumoObjetoCusto::NumEdit1KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
+{
+    searchKey(m_ui->b_pesquisaMaterial, key);
+}
+
+void TF_RConsumoObjetoCusto::NumEdit2KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
+{
+    searchKey(m_ui->SpeedButton1, key);
+}
+
+void TF_RConsumoObjetoCusto::NumEdit3KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
+{
+    searchKey(m_ui->b_pesquisaFamilia, key);
+}
+
+void TF_RConsumoObjetoCusto::NumEdit4KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
+{
+    searchKey(m_ui->b_pesquisaGrupo, key);
+}
+
+// --- the run ---------------------------------------------------------------------
+
+void TF_RConsumoObjetoCusto::B_VisualizaClick(QObject *sender)
+{
+    TF_Print_Form::B_VisualizaClick(sender);
+    const bool printing = sender == imprimeButton() || sender == imprimeAction();
+    const ReportRun::Outputs outputs{[this](Report &r) { ReportOutput::printWithDialog(r, this); },
+                                     [this](Report &r) { ReportOutput::preview(r, this); }};
+    try {
+        m_run->execute(printing ? ReportRun::Destination::Printer : ReportRun::Destination::Screen, outputs);
+    } catch (const ReportStop &stop) {
+        showStop(stop);
+        throw SilentAbort();
+    }
+}
+
+void TF_RConsumoObjetoCusto::showStop(const ReportStop &stop)
+{
+    QMessageBox box(stop.icon() == ReportStop::Icon::Error ? QMessageBox::Critical : QMessageBox::Information,
+                    windowTitle(), stop.message(), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    if (stop.focus() == ReportStop::Focus::CostObjects)
+        m_ui->Memo1->setFocus();
+}
+
+} // namespace consumo

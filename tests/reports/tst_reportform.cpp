@@ -1,0 +1,791 @@
+// The report's filter form driven as a user drives it, on the real server:
+// what it shows, the option boxes, the code fields and their searches through
+// the real dialogs, the run's stops and outputs, bad input, and the module's
+// opener.
+#include "ReportFixture.h"
+
+#include "controls/TNumEdit.h"
+#include "data/Query.h"
+#include "engine/Report.h"
+#include "errors/ExceptionBoundary.h"
+#include "module/ReportModule.h"
+#include "reports/ReportLayoutLabels.h"
+#include "reports/ReportRun.h"
+#include "reports/TF_RConsumoObjetoCusto.h"
+#include "search/TF_PesquisaGlobal5.h"
+#include "search/TF_PesquisaGlobal5Report.h"
+#include "support/ModalDriver.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <libpq-fe.h>
+
+using namespace consumo;
+using consumo::test::whenModal;
+using consumo::test::whenModalOtherThan;
+
+namespace {
+
+template <typename T = QWidget>
+T *part(QWidget *parent, const QString &name)
+{
+    T *w = parent->findChild<T *>(name);
+    if (!w)
+        qFatal("no %s", qPrintable(name));
+    return w;
+}
+
+void click(QWidget *parent, const QString &button)
+{
+    QTest::mouseClick(part<QAbstractButton>(parent, button), Qt::LeftButton);
+}
+
+// Types text into a field as a user does, replacing what it held, and leaves it.
+void typeAndLeave(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        line->selectAll();
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(field))
+        memo->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+}
+
+// In a search dialog: lists every row (the search text kept from the last
+// use cleared), then picks the row whose text in column shows value.
+void listAll(QWidget *dialog)
+{
+    auto *box = part<QLineEdit>(dialog, "Word_Search");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    click(dialog, "B_Localiza");
+}
+
+QStringList column(QTableView *grid, int col)
+{
+    QStringList out;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        out << grid->model()->index(row, col).data().toString();
+    return out;
+}
+
+void pick(QTableView *grid, int col, const QString &value)
+{
+    const int row = column(grid, col).indexOf(value);
+    if (row < 0)
+        return;
+    const QRect r = grid->visualRect(grid->model()->index(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// Answers the message box that opens next, keeping its text and icon.
+struct BoxSeen {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+void answerBox(BoxSeen &seen)
+{
+    whenModal([&seen](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            seen.text = box->text();
+            seen.icon = box->icon();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        } else {
+            w->close();
+        }
+    });
+}
+
+QString pdfText(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                          path, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestReportForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void formOnShow_data();
+    void formOnShow();
+    void tabOrder();
+    void optionInterplay();
+    void codeFieldExits_data();
+    void codeFieldExits();
+    void f3Keys_data();
+    void f3Keys();
+    void f3InTheListDoesNothing();
+    void searchButtons_data();
+    void searchButtons();
+    void costObjectSearchAddsALine();
+    void searchCancelledChangesNothing();
+    void runStops_data();
+    void runStops();
+    void outputs_data();
+    void outputs();
+    void printDialogPrintsToFile();
+    void menuRunTakesTheFieldBeingEdited();
+    void badDateText();
+    void lineThatIsNoNumber();
+    void serverErrorInALookup();
+    void serverErrorWhileTheStatementOpens();
+    void moduleOpensModalAndModeless();
+
+private:
+    TF_RConsumoObjetoCusto *showForm();
+    QString chosenCaption(const QString &kind);
+
+    std::unique_ptr<ReportFixture> m_fx;
+    std::unique_ptr<TF_PesquisaGlobal5> m_single;
+    std::unique_ptr<TF_PesquisaGlobal5Report> m_report;
+    std::unique_ptr<TF_RConsumoObjetoCusto> m_form;
+    QStringList m_errors;
+};
+
+void TestReportForm::initTestCase()
+{
+    m_fx = std::make_unique<ReportFixture>(QStringLiteral("reportform"));
+    m_single = std::make_unique<TF_PesquisaGlobal5>();
+    m_report = std::make_unique<TF_PesquisaGlobal5Report>();
+}
+
+void TestReportForm::cleanupTestCase()
+{
+    m_form.reset();
+    m_report.reset();
+    m_single.reset();
+    m_fx.reset();
+}
+
+void TestReportForm::init()
+{
+    m_errors.clear();
+    ExceptionBoundary::setHandler([this](const QString &m) { m_errors << m; });
+}
+
+void TestReportForm::cleanup()
+{
+    m_form.reset();
+    ExceptionBoundary::setHandler({});
+    QCOMPARE(PQtransactionStatus(m_fx->db().conn()), PQTRANS_IDLE);
+}
+
+TF_RConsumoObjetoCusto *TestReportForm::showForm()
+{
+    m_form = std::make_unique<TF_RConsumoObjetoCusto>(TF_RConsumoObjetoCusto::SearchDialogs{m_single.get(), m_report.get()});
+    m_form->show();
+    m_form->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_form.get()))
+        qWarning("the form did not become active");
+    return m_form.get();
+}
+
+// --- what the form shows -----------------------------------------------------------
+
+void TestReportForm::formOnShow_data()
+{
+    QTest::addColumn<QString>("control");   // empty: the form itself
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QVariant>("expected");
+
+    const QDate today = QDate::currentDate();
+    QTest::newRow("caption") << "" << "windowTitle" << QVariant("Consumo por Objeto de Custo");
+    QTest::newRow("component name") << "" << "objectName" << QVariant("F_RConsumoObjetoCusto");
+    QTest::newRow("client area") << "" << "size" << QVariant(QSize(525, 515));
+    QTest::newRow("first day today") << "cxDateEdit1" << "date" << QVariant(today);
+    QTest::newRow("last day today") << "cxDateEdit2" << "date" << QVariant(today);
+    QTest::newRow("date format") << "cxDateEdit1" << "displayFormat" << QVariant("dd/MM/yyyy");
+    QTest::newRow("all companies") << "lcb_Empresa" << "currentText" << QVariant(" <Todas>");
+    QTest::newRow("family all") << "Label8" << "text" << QVariant("<Todos>");
+    QTest::newRow("group all") << "Label10" << "text" << QVariant("<Todos>");
+    QTest::newRow("material all") << "Label4" << "text" << QVariant("<Todos>");
+    QTest::newRow("warehouse all") << "Label6" << "text" << QVariant("<Todos>");
+    QTest::newRow("cost objects all") << "Label11" << "visible" << QVariant(true);
+    QTest::newRow("family code") << "NumEdit3" << "text" << QVariant("0");
+    QTest::newRow("warehouse code") << "NumEdit2" << "text" << QVariant("0");
+    QTest::newRow("children checked") << "ckObjetosFilhos" << "checked" << QVariant(true);
+    QTest::newRow("children disabled") << "ckObjetosFilhos" << "enabled" << QVariant(false);
+    QTest::newRow("summary by family") << "group_opcao_item0" << "checked" << QVariant(true);
+    QTest::newRow("second level caption") << "cbFamilia" << "text" << QVariant("Exibir Objeto de Custo");
+    QTest::newRow("second level shown") << "cbFamilia" << "checked" << QVariant(true);
+    QTest::newRow("materials shown") << "cbMaterial" << "checked" << QVariant(true);
+    QTest::newRow("no details") << "CbDetalhe" << "checked" << QVariant(false);
+    QTest::newRow("stock") << "ckEstoque" << "checked" << QVariant(true);
+    QTest::newRow("no direct materials") << "ckMateriais" << "checked" << QVariant(false);
+    QTest::newRow("no direct services") << "ckServico" << "checked" << QVariant(false);
+    QTest::newRow("average cost") << "rgp_Valor_item0" << "checked" << QVariant(true);
+    QTest::newRow("print allowed") << "B_Imprime" << "enabled" << QVariant(true);
+    QTest::newRow("preview allowed") << "B_Visualiza" << "enabled" << QVariant(true);
+}
+
+void TestReportForm::formOnShow()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, property);
+    QFETCH(QVariant, expected);
+    QWidget *form = showForm();
+    QWidget *w = control.isEmpty() ? form : part(form, control);
+    QCOMPARE(w->property(qPrintable(property)), expected);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestReportForm::tabOrder()
+{
+    QWidget *form = showForm();
+    const QStringList expected{"cxDateEdit1", "cxDateEdit2", "NumEdit3", "NumEdit4", "NumEdit1", "NumEdit2",
+                               "Memo1", "group_opcao_item0", "cbFamilia", "cbMaterial", "CbDetalhe",
+                               "rgp_Valor_item0", "ckEstoque", "ckMateriais", "ckServico"};
+    part(form, "lcb_Empresa")->setFocus();
+    QStringList seen;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        while (f && f->parentWidget() && !expected.contains(f->objectName()))
+            f = f->parentWidget();
+        seen << (f ? f->objectName() : QString());
+    }
+    QCOMPARE(seen, expected);   // the disabled "Incluir Objetos Filhos" is passed over
+}
+
+void TestReportForm::optionInterplay()
+{
+    QWidget *form = showForm();
+    auto *second = part<QCheckBox>(form, "cbFamilia");
+    auto *materials = part<QCheckBox>(form, "cbMaterial");
+
+    // The summary renames the second-level box and keeps its state.
+    click(form, "cbFamilia");
+    click(form, "group_opcao_item1");
+    QCOMPARE(second->text(), QStringLiteral("Exibir Familia"));
+    QCOMPARE(second->checkState(), Qt::Unchecked);
+    click(form, "group_opcao_item0");
+    QCOMPARE(second->text(), QStringLiteral("Exibir Objeto de Custo"));
+
+    // Details grey both level boxes; leaving details checks and enables them.
+    click(form, "CbDetalhe");
+    QCOMPARE(second->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(materials->checkState(), Qt::PartiallyChecked);
+    QVERIFY(!second->isEnabled() && !materials->isEnabled());
+    click(form, "CbDetalhe");
+    QCOMPARE(second->checkState(), Qt::Checked);
+    QCOMPARE(materials->checkState(), Qt::Checked);
+    QVERIFY(second->isEnabled() && materials->isEnabled());
+
+    // "Incluir Objetos Filhos" can be switched off only while codes are listed.
+    auto *children = part<QCheckBox>(form, "ckObjetosFilhos");
+    auto *all = part<QLabel>(form, "Label11");
+    typeAndLeave(part(form, "Memo1"), "10");
+    QVERIFY(children->isEnabled());
+    QVERIFY(all->isHidden());
+    click(form, "ckObjetosFilhos");
+    QVERIFY(!children->isChecked());
+    typeAndLeave(part(form, "Memo1"), "");
+    QVERIFY(children->isChecked());
+    QVERIFY(!children->isEnabled());
+    QVERIFY(!all->isHidden());
+
+    // Another company puts the warehouse back to all.
+    typeAndLeave(part(form, "NumEdit2"), "10");
+    QCOMPARE(part<QLabel>(form, "Label6")->text(), QStringLiteral("Central"));
+    auto *company = part<QComboBox>(form, "lcb_Empresa");
+    company->setFocus();
+    QTest::keyClick(company, Qt::Key_Down);
+    QCOMPARE(company->currentText(), QStringLiteral("( 01) Alfa Ltda"));
+    QCOMPARE(part<TNumEdit>(form, "NumEdit2")->text(), QStringLiteral("0"));
+    QCOMPARE(part<QLabel>(form, "Label6")->text(), QStringLiteral("<Todos>"));
+    QCOMPARE(m_form->filter().company, 1.0);
+    QVERIFY(m_errors.isEmpty());
+}
+
+// --- code fields -------------------------------------------------------------------
+
+void TestReportForm::codeFieldExits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("company");   // row of the company box
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("family found") << "NumEdit3" << "Label8" << 0 << "" << "" << "1" << "Fixadores";
+    QTest::newRow("family zero") << "NumEdit3" << "Label8" << 0 << "" << "1" << "0" << "<Todos>";
+    QTest::newRow("family emptied") << "NumEdit3" << "Label8" << 0 << "" << "1" << "" << "<Todos>";
+    QTest::newRow("unknown family keeps the name") << "NumEdit3" << "Label8" << 0 << "" << "1" << "99" << "Fixadores";
+    QTest::newRow("group of the family") << "NumEdit4" << "Label10" << 0 << "1" << "" << "11" << "Parafusaria";
+    QTest::newRow("group while the family is 0") << "NumEdit4" << "Label10" << 0 << "" << "" << "11" << "<Todos>";
+    QTest::newRow("group of another family") << "NumEdit4" << "Label10" << 0 << "3" << "31" << "11" << "Cabos";
+    QTest::newRow("material found") << "NumEdit1" << "Label4" << 0 << "" << "" << "100" << "Parafuso";
+    QTest::newRow("unknown material empties") << "NumEdit1" << "Label4" << 0 << "" << "100" << "999" << "";
+    QTest::newRow("warehouse of any company") << "NumEdit2" << "Label6" << 0 << "" << "" << "20" << "Filial";
+    QTest::newRow("warehouse of another company") << "NumEdit2" << "Label6" << 1 << "" << "" << "20" << "";
+    QTest::newRow("warehouse of the company") << "NumEdit2" << "Label6" << 1 << "" << "" << "10" << "Central";
+}
+
+void TestReportForm::codeFieldExits()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    QFETCH(int, company);
+    QFETCH(QString, family);
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QWidget *form = showForm();
+    part<QComboBox>(form, "lcb_Empresa")->setCurrentIndex(company);
+    if (!family.isEmpty())
+        typeAndLeave(part(form, "NumEdit3"), family);
+    if (!before.isEmpty())
+        typeAndLeave(part(form, field), before);
+    typeAndLeave(part(form, field), typed);
+    QCOMPARE(part<QLabel>(form, label)->text(), shown);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+}
+
+void TestReportForm::f3Keys_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("table");   // what the listed statement reads
+    QTest::newRow("material") << "NumEdit1" << "consumo::TF_PesquisaGlobal5" << "KARVO_MAT.MATERIAL";
+    QTest::newRow("warehouse") << "NumEdit2" << "consumo::TF_PesquisaGlobal5Report" << "KARVO_MAT.ALMOXARIFADO";
+    QTest::newRow("family") << "NumEdit3" << "consumo::TF_PesquisaGlobal5" << "karvo_mat.familia";
+    QTest::newRow("group") << "NumEdit4" << "consumo::TF_PesquisaGlobal5" << "karvo_mat.grupo";
+}
+
+void TestReportForm::f3Keys()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, dialog);
+    QFETCH(QString, table);
+    QWidget *form = showForm();
+    QString opened;
+    QString statement;
+    whenModal([&](QWidget *w) {
+        opened = QString::fromLatin1(w->metaObject()->className());
+        if (w == m_single.get())
+            statement = m_single->search().lines().join('\n');
+        else if (w == m_report.get())
+            statement = m_report->search().query().sql();
+        static_cast<QDialog *>(w)->reject();
+    });
+    QWidget *edit = part(form, field);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F3);
+    QCOMPARE(opened, dialog);
+    QVERIFY2(statement.contains(table), qPrintable(statement));
+}
+
+void TestReportForm::f3InTheListDoesNothing()
+{
+    QWidget *form = showForm();
+    auto *memo = part<QPlainTextEdit>(form, "Memo1");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_F3);   // a search would run its own loop inside this call
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(memo->toPlainText().isEmpty());
+}
+
+void TestReportForm::searchButtons_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("company");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QStringList>("listed");   // the descriptions the dialog lists
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("family") << "b_pesquisaFamilia" << 0 << "" << ""
+        << QStringList{"<Todos>", "Fixadores", "Serviços", "Elétricos"} << "Fixadores" << "NumEdit3" << "1" << "Label8" << "Fixadores";
+    QTest::newRow("family back to all") << "b_pesquisaFamilia" << 0 << "2" << ""
+        << QStringList{"<Todos>", "Fixadores", "Serviços", "Elétricos"} << "<Todos>" << "NumEdit3" << "0" << "Label8" << "<Todos>";
+    QTest::newRow("group of family 1") << "b_pesquisaGrupo" << 0 << "1" << ""
+        << QStringList{"<Todos>", "Parafusaria", "Arruelas"} << "Arruelas" << "NumEdit4" << "12" << "Label10" << "Arruelas";
+    QTest::newRow("group with family 0") << "b_pesquisaGrupo" << 0 << "" << ""
+        << QStringList{"<Todos>"} << "<Todos>" << "NumEdit4" << "0" << "Label10" << "<Todos>";
+    QTest::newRow("material of family 3") << "b_pesquisaMaterial" << 0 << "3" << ""
+        << QStringList{"Cabo", "Fio"} << "Fio" << "NumEdit1" << "301" << "Label4" << "Fio";
+    QTest::newRow("material of a group") << "b_pesquisaMaterial" << 0 << "1" << "12"
+        << QStringList{"Arruela"} << "Arruela" << "NumEdit1" << "102" << "Label4" << "Arruela";
+    QTest::newRow("every material by name") << "b_pesquisaMaterial" << 0 << "" << ""
+        << QStringList{"Arruela", "Cabo", "Fio", "Manutenção", "Parafuso", "Porca"} << "Porca" << "NumEdit1" << "101"
+        << "Label4" << "Porca";
+    QTest::newRow("warehouse of every company") << "SpeedButton1" << 0 << "" << ""
+        << QStringList{"Central", "Filial"} << "Filial" << "NumEdit2" << "20" << "Label6" << "Filial";
+    QTest::newRow("warehouse of company 1") << "SpeedButton1" << 1 << "" << ""
+        << QStringList{"Central"} << "Central" << "NumEdit2" << "10" << "Label6" << "Central";
+}
+
+void TestReportForm::searchButtons()
+{
+    QFETCH(QString, button);
+    QFETCH(int, company);
+    QFETCH(QString, family);
+    QFETCH(QString, group);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, choice);
+    QFETCH(QString, field);
+    QFETCH(QString, code);
+    QFETCH(QString, label);
+    QFETCH(QString, shown);
+    QWidget *form = showForm();
+    part<QComboBox>(form, "lcb_Empresa")->setCurrentIndex(company);
+    if (!family.isEmpty())
+        typeAndLeave(part(form, "NumEdit3"), family);
+    if (!group.isEmpty())
+        typeAndLeave(part(form, "NumEdit4"), group);
+
+    QStringList seen;
+    whenModal([&](QWidget *d) {
+        const bool report = d == m_report.get();
+        auto *grid = part<QTableView>(d, report ? "cxGrid1" : "DBGrid1");
+        const int descriptions = report ? 2 : 1;
+        listAll(d);
+        seen = column(grid, descriptions);
+        pick(grid, descriptions, choice);
+        click(d, "B_OK");
+    });
+    click(form, button);
+    QCOMPARE(seen, listed);
+    QCOMPARE(part<TNumEdit>(form, field)->text(), code);
+    QCOMPARE(part<QLabel>(form, label)->text(), shown);
+    QCOMPARE(QApplication::focusWidget(), part(form, field));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+}
+
+void TestReportForm::costObjectSearchAddsALine()
+{
+    QWidget *form = showForm();
+    auto *memo = part<QPlainTextEdit>(form, "Memo1");
+    memo->setPlainText("10");
+    for (const QString &choice : {QStringLiteral("Depósito"), QStringLiteral("Escritório")}) {
+        whenModal([&](QWidget *d) {
+            auto *grid = part<QTableView>(d, "DBGrid1");
+            listAll(d);
+            pick(grid, 1, choice);
+            click(d, "B_OK");
+        });
+        click(form, "b_ObjetoCusto");
+    }
+    QCOMPARE(memo->toPlainText(), QStringLiteral("10\n15\n2"));
+    QCOMPARE(QApplication::focusWidget(), memo);
+    // Its exit runs when the focus leaves it.
+    QVERIFY(!part(form, "ckObjetosFilhos")->isEnabled());
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QVERIFY(part(form, "ckObjetosFilhos")->isEnabled());
+}
+
+void TestReportForm::searchCancelledChangesNothing()
+{
+    QWidget *form = showForm();
+    typeAndLeave(part(form, "NumEdit3"), "1");
+    whenModal([](QWidget *d) { click(d, "B_Cancela"); });
+    click(form, "b_pesquisaFamilia");
+    whenModal([](QWidget *d) { click(d, "B_Cancela"); });
+    click(form, "SpeedButton1");
+    QCOMPARE(part<TNumEdit>(form, "NumEdit3")->text(), QStringLiteral("1"));
+    QCOMPARE(part<QLabel>(form, "Label8")->text(), QStringLiteral("Fixadores"));
+    QCOMPARE(part<TNumEdit>(form, "NumEdit2")->text(), QStringLiteral("0"));
+}
+
+// --- the run from the form ---------------------------------------------------------
+
+void TestReportForm::runStops_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<bool>("stock");
+    QTest::addColumn<QString>("costObjects");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("errorIcon");
+
+    const QDate d10 = ReportFixture::march(10), d11 = ReportFixture::march(11);
+    QTest::newRow("period order") << d11 << d10 << true << "" << ReportRun::periodOrderMessage() << false;
+    QTest::newRow("no item") << d10 << d11 << false << "" << ReportRun::itemsMessage() << false;
+    QTest::newRow("unregistered cost object") << d10 << d11 << true << "10\n99999"
+                                              << "Objeto Custo (99999) não cadastrado!" << true;
+}
+
+void TestReportForm::runStops()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(bool, stock);
+    QFETCH(QString, costObjects);
+    QFETCH(QString, message);
+    QFETCH(bool, errorIcon);
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(first);
+    part<QDateEdit>(form, "cxDateEdit2")->setDate(last);
+    if (!stock)
+        click(form, "ckEstoque");
+    part<QPlainTextEdit>(form, "Memo1")->setPlainText(costObjects);
+
+    BoxSeen box;
+    answerBox(box);
+    click(form, "B_Visualiza");
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.icon, errorIcon ? QMessageBox::Critical : QMessageBox::Information);
+    QVERIFY(m_errors.isEmpty());   // nothing further after the message
+    QVERIFY(!m_form->isClickRunning());
+    if (errorIcon)
+        QTRY_COMPARE(QApplication::focusWidget(), part(form, "Memo1"));
+
+    // The form is usable for the next run.
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
+    part<QDateEdit>(form, "cxDateEdit2")->setDate(ReportFixture::march(31));
+    if (!stock)
+        click(form, "ckEstoque");
+    part<QPlainTextEdit>(form, "Memo1")->setPlainText("10");
+    bool previewed = false;
+    whenModal([&](QWidget *w) {
+        previewed = !qobject_cast<QMessageBox *>(w);
+        w->close();
+    });
+    click(form, "B_Visualiza");
+    QVERIFY(previewed);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestReportForm::outputs_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("printing");
+    QTest::newRow("Visualiza button") << "B_Visualiza" << false;
+    QTest::newRow("Imprime button") << "B_Imprime" << true;
+    QTest::newRow("Visualiza menu item") << "Ctrl+L" << false;
+    QTest::newRow("Imprime menu item") << "Ctrl+P" << true;
+}
+
+void TestReportForm::outputs()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, printing);
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
+    part<QDateEdit>(form, "cxDateEdit2")->setDate(ReportFixture::march(31));
+
+    QString kind;
+    bool statementOpen = false;
+    whenModal([&](QWidget *w) {
+        kind = qobject_cast<QPrintDialog *>(w) ? "print" : qobject_cast<QMessageBox *>(w) ? "message" : "preview";
+        statementOpen = m_form->run().Q_Relatorio().isOpen();
+        w->close();
+    });
+    if (how.startsWith("Ctrl+"))
+        QTest::keySequence(form, QKeySequence(how));
+    else
+        click(form, how);
+    QCOMPARE(kind, QString(printing ? "print" : "preview"));
+    if (!printing)
+        QVERIFY(statementOpen);
+    QVERIFY(!m_form->run().Q_Relatorio().isOpen());
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestReportForm::printDialogPrintsToFile()
+{
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
+    part<QDateEdit>(form, "cxDateEdit2")->setDate(ReportFixture::march(31));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("impresso.pdf");
+    bool toFileOffered = false;
+    whenModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        toFileOffered = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+        // As a user: the PDF entry of the printer list, a file name, OK.
+        auto *printers = w->findChild<QComboBox *>("printers");
+        auto *file = w->findChild<QLineEdit *>("filename");
+        if (printers && file) {
+            for (int i = 0; i < printers->count(); ++i)
+                if (printers->itemText(i).contains("PDF"))
+                    printers->setCurrentIndex(i);
+            file->setText(path);
+        }
+        dialog->accept();
+    });
+    click(form, "B_Imprime");
+    QVERIFY(toFileOffered);
+    QVERIFY2(QFile::exists(path), "the print dialog wrote no file");
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains("Consumo por Objeto de Custo") && text.contains("01/03/2026"), qPrintable(text));
+    QVERIFY(m_errors.isEmpty());
+}
+
+QString TestReportForm::chosenCaption(const QString &kind)
+{
+    const ReportLayoutLabels &l = ReportLayoutLabels::of(m_form->run().lastChoice().layout);
+    return m_form->run().layout(l.layout).labelCaption(kind == "family" ? l.family : l.costObjects);
+}
+
+void TestReportForm::menuRunTakesTheFieldBeingEdited()
+{
+    // The menu item starts the run without taking the focus away: the value
+    // typed counts, the description is the one shown before.
+    QWidget *form = showForm();
+    auto *family = part<TNumEdit>(form, "NumEdit3");
+    family->setFocus();
+    QTest::keyClicks(family, "1");
+    double bound = -1;
+    QString caption;
+    whenModal([&](QWidget *w) {
+        bound = m_form->run().Q_Relatorio().paramByName("CODIGO_FAMILIA").value().toDouble();
+        caption = chosenCaption("family");
+        w->close();
+    });
+    QTest::keySequence(form, QKeySequence("Ctrl+L"));
+    QCOMPARE(bound, 1.0);
+    QCOMPARE(caption, QStringLiteral("(1) - <Todos>"));
+
+    // The toolbar takes the focus first, so the exit has run.
+    family->setFocus();
+    whenModal([&](QWidget *w) {
+        caption = chosenCaption("family");
+        w->close();
+    });
+    click(form, "B_Visualiza");
+    QCOMPARE(caption, QStringLiteral("(1) - Fixadores"));
+}
+
+void TestReportForm::badDateText()
+{
+    QWidget *form = showForm();
+    auto *first = part<QDateEdit>(form, "cxDateEdit1");
+    first->setFocus();
+    first->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClick(first, Qt::Key_Backspace);   // a day that is no longer there
+    QVERIFY(!first->hasAcceptableInput());
+    BoxSeen box;
+    answerBox(box);
+    QTest::keySequence(form, QKeySequence("Ctrl+L"));   // the menu leaves the text as typed
+    QCOMPARE(box.text, ReportRun::periodMessage());
+    QCOMPARE(box.icon, QMessageBox::Information);
+}
+
+void TestReportForm::lineThatIsNoNumber()
+{
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
+    part<QPlainTextEdit>(form, "Memo1")->setPlainText("10\nabc");
+    click(form, "B_Visualiza");
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains("numeric"), qPrintable(m_errors.first()));
+    QVERIFY(!m_form->isClickRunning());
+    m_errors.clear();
+    part<QPlainTextEdit>(form, "Memo1")->setPlainText("10");
+    whenModal([](QWidget *w) { w->close(); });
+    click(form, "B_Visualiza");
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_fx->stagedCostObjects(), QStringList{"10"});
+}
+
+void TestReportForm::serverErrorInALookup()
+{
+    QWidget *form = showForm();
+    m_fx->db().exec("alter table karvo_mat.familia rename to familia_fora");
+    typeAndLeave(part(form, "NumEdit3"), "1");
+    m_fx->db().exec("alter table karvo_mat.familia_fora rename to familia");
+    QCOMPARE(m_errors.size(), 1);
+    QCOMPARE(part<TNumEdit>(form, "NumEdit3")->text(), QStringLiteral("1"));   // the field keeps the value
+    QCOMPARE(part<QLabel>(form, "Label8")->text(), QStringLiteral("<Todos>"));
+    typeAndLeave(part(form, "NumEdit3"), "2");
+    QCOMPARE(part<QLabel>(form, "Label8")->text(), QStringLiteral("Serviços"));
+}
+
+void TestReportForm::serverErrorWhileTheStatementOpens()
+{
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
+    m_fx->db().exec("alter table karvo_mat.devolucao rename to devolucao_fora");
+    click(form, "B_Visualiza");
+    m_fx->db().exec("alter table karvo_mat.devolucao_fora rename to devolucao");
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(!m_form->isClickRunning());
+    m_errors.clear();
+    bool previewed = false;
+    whenModal([&](QWidget *w) {
+        previewed = m_form->run().Q_Relatorio().rowCount() > 0;
+        w->close();
+    });
+    click(form, "B_Visualiza");
+    QVERIFY(previewed);
+    QVERIFY(m_errors.isEmpty());
+}
+
+// --- the module's opener -------------------------------------------------------------
+
+void TestReportForm::moduleOpensModalAndModeless()
+{
+    ReportModule module;
+    module.DBSync(m_fx->db().conn());
+    ExceptionBoundary::setHandler([this](const QString &m) { m_errors << m; });
+
+    // Modal: shown after the clock check, freed when it closes.
+    QPointer<QWidget> modal;
+    bool reportShown = false;
+    whenModal([&](QWidget *w) {
+        modal = w;
+        reportShown = qobject_cast<TF_RConsumoObjetoCusto *>(w) != nullptr;
+        click(w, "B_Sair");
+    });
+    module.Ex_F_RConsumoObjetoCusto(true);
+    QVERIFY(reportShown);
+    QVERIFY(modal.isNull());
+
+    // Modeless: shown and left open; closing it frees it.
+    module.Ex_F_RConsumoObjetoCusto(false);
+    module.Ex_F_RConsumoObjetoCusto(false);
+    QList<QPointer<TF_RConsumoObjetoCusto>> forms;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *f = qobject_cast<TF_RConsumoObjetoCusto *>(w); f && f->isVisible())
+            forms << f;
+    QCOMPARE(forms.size(), 2);
+    QCOMPARE(module.modelessFormCount(), 2);
+    click(forms[0], "B_Sair");
+    QTRY_VERIFY(forms[0].isNull());
+    QCOMPARE(module.modelessFormCount(), 1);
+    module.LibExit();
+    QVERIFY(forms[1].isNull());
+    QVERIFY(m_errors.isEmpty());
+}
+
+QTEST_MAIN(TestReportForm)
+#include "tst_reportform.moc"
