@@ -7,8 +7,8 @@
 
 HostSession::HostSession(const QString &conninfo, const QString &dbname)
 {
-    // The first "dbname" is expanded when it is a connection string; a later
-    // one overrides the database it names.
+    // Only the first "dbname", the connection string, is expanded; a later one
+    // is a database name as it stands and overrides the string's.
     QList<QByteArray> keys;
     QList<QByteArray> values;
     if (!conninfo.isEmpty()) {
@@ -27,7 +27,7 @@ HostSession::HostSession(const QString &conninfo, const QString &dbname)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    m_conn = PQconnectdbParams(k.data(), v.data(), 1);
+    m_conn = PQconnectdbParams(k.data(), v.data(), conninfo.isEmpty() ? 0 : 1);
 }
 
 HostSession::~HostSession() { PQfinish(m_conn); }

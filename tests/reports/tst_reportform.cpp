@@ -161,6 +161,7 @@ private slots:
 
 private:
     TF_RConsumoObjetoCusto *showForm();
+    void reactivate();
     QString chosenCaption(const QString &kind);
 
     std::unique_ptr<ReportFixture> m_fx;
@@ -206,6 +207,13 @@ TF_RConsumoObjetoCusto *TestReportForm::showForm()
     if (!QTest::qWaitForWindowActive(m_form.get()))
         qWarning("the form did not become active");
     return m_form.get();
+}
+
+// The window again active after a modal one closed, as a window manager does.
+void TestReportForm::reactivate()
+{
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
 // --- what the form shows -----------------------------------------------------------
@@ -266,7 +274,8 @@ void TestReportForm::tabOrder()
     part(form, "lcb_Empresa")->setFocus();
     QStringList seen;
     for (int i = 0; i < expected.size(); ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        // Tab as the form handles it (inside a date edit it steps through the date's parts).
+        QTest::keyClick(form, Qt::Key_Tab);
         QWidget *f = QApplication::focusWidget();
         while (f && f->parentWidget() && !expected.contains(f->objectName()))
             f = f->parentWidget();
@@ -482,7 +491,7 @@ void TestReportForm::searchButtons()
     QCOMPARE(seen, listed);
     QCOMPARE(part<TNumEdit>(form, field)->text(), code);
     QCOMPARE(part<QLabel>(form, label)->text(), shown);
-    QCOMPARE(QApplication::focusWidget(), part(form, field));
+    QCOMPARE(m_form->focusWidget(), part(form, field));
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
 }
 
@@ -501,9 +510,10 @@ void TestReportForm::costObjectSearchAddsALine()
         click(form, "b_ObjetoCusto");
     }
     QCOMPARE(memo->toPlainText(), QStringLiteral("10\n15\n2"));
-    QCOMPARE(QApplication::focusWidget(), memo);
+    QCOMPARE(m_form->focusWidget(), memo);
     // Its exit runs when the focus leaves it.
     QVERIFY(!part(form, "ckObjetosFilhos")->isEnabled());
+    reactivate();
     QTest::keyClick(memo, Qt::Key_Tab);
     QVERIFY(part(form, "ckObjetosFilhos")->isEnabled());
 }
@@ -562,7 +572,7 @@ void TestReportForm::runStops()
     QVERIFY(m_errors.isEmpty());   // nothing further after the message
     QVERIFY(!m_form->isClickRunning());
     if (errorIcon)
-        QTRY_COMPARE(QApplication::focusWidget(), part(form, "Memo1"));
+        QCOMPARE(m_form->focusWidget(), part(form, "Memo1"));
 
     // The form is usable for the next run.
     part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
@@ -676,6 +686,7 @@ void TestReportForm::menuRunTakesTheFieldBeingEdited()
     QCOMPARE(caption, QStringLiteral("(1) - <Todos>"));
 
     // The toolbar takes the focus first, so the exit has run.
+    reactivate();
     family->setFocus();
     whenModal([&](QWidget *w) {
         caption = chosenCaption("family");
