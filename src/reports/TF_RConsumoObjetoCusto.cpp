@@ -61,6 +61,26 @@ double codeFromText(const QString &text)
     return value;
 }
 
+// A font wider than the design's must not cut texts: captions, which end where
+// their fields begin, grow to the left; check boxes grow to the right as far
+// as their neighbour on the same line or the edge of their box.
+void fitTexts(std::initializer_list<QLabel *> captions, std::initializer_list<QCheckBox *> boxes)
+{
+    for (QLabel *caption : captions) {
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        const int missing = caption->sizeHint().width() - caption->width();
+        if (missing > 0)
+            caption->setGeometry(caption->geometry().adjusted(-qMin(missing, caption->x()), 0, 0, 0));
+    }
+    for (QCheckBox *box : boxes) {
+        int limit = box->parentWidget()->width() - 2;
+        for (QWidget *other : box->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (other != box && other->x() > box->x() && qAbs(other->y() - box->y()) < box->height())
+                limit = qMin(limit, other->x() - 2);
+        box->resize(qBound(box->width(), box->sizeHint().width(), limit - box->x()), box->height());
+    }
+}
+
 } // namespace
 
 TF_RConsumoObjetoCusto::TF_RConsumoObjetoCusto(SearchDialogs dialogs, QWidget *parent)
@@ -69,6 +89,8 @@ TF_RConsumoObjetoCusto::TF_RConsumoObjetoCusto(SearchDialogs dialogs, QWidget *p
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("F_RConsumoObjetoCusto"));
+    fitTexts({m_ui->Label12, m_ui->Label1, m_ui->Label7, m_ui->Label9, m_ui->Label3, m_ui->Label5, m_ui->Label2},
+             {m_ui->cbFamilia, m_ui->cbMaterial, m_ui->CbDetalhe, m_ui->ckEstoque, m_ui->ckMateriais, m_ui->ckServico});
     const QIcon glyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
     for (QToolButton *b : {m_ui->b_pesquisaFamilia, m_ui->b_pesquisaGrupo, m_ui->b_pesquisaMaterial,
                            m_ui->SpeedButton1, m_ui->b_ObjetoCusto})
@@ -80,7 +102,14 @@ TF_RConsumoObjetoCusto::TF_RConsumoObjetoCusto(SearchDialogs dialogs, QWidget *p
     ExceptionBoundary::run([this] { FormCreate(this); });
 }
 
-TF_RConsumoObjetoCusto::~TF_RConsumoObjetoCusto() = default;
+TF_RConsumoObjetoCusto::~TF_RConsumoObjetoCusto()
+{
+    // The controls outlive this part of the form (the base deletes them): no
+    // focus change while they go may reach handlers whose members are gone.
+    delete m_events;
+    for (QObject *child : findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void TF_RConsumoObjetoCusto::connectHandlers()
 {
@@ -114,7 +143,7 @@ void TF_RConsumoObjetoCusto::connectHandlers()
     connectGuarded(ui.NumEdit3, &TNumEdit::exited, this, [this] { NumEdit3Exit(m_ui->NumEdit3); });
     connectGuarded(ui.NumEdit4, &TNumEdit::exited, this, [this] { NumEdit4Exit(m_ui->NumEdit4); });
 
-    auto *events = new ControlEvents(this, [this](QObject *watched, QEvent *event) {
+    m_events = new ControlEvents(this, [this](QObject *watched, QEvent *event) {
         if (event->type() == QEvent::KeyPress) {
             const int pressed = keyCode(static_cast<QKeyEvent *>(event));
             int key = pressed;
@@ -141,7 +170,7 @@ void TF_RConsumoObjetoCusto::connectHandlers()
     for (QWidget *w : {static_cast<QWidget *>(ui.NumEdit1), static_cast<QWidget *>(ui.NumEdit2),
                        static_cast<QWidget *>(ui.NumEdit3), static_cast<QWidget *>(ui.NumEdit4),
                        static_cast<QWidget *>(ui.Memo1)})
-        w->installEventFilter(events);
+        w->installEventFilter(m_events);
 }
 
 TF_PesquisaGlobal5 &TF_RConsumoObjetoCusto::single() const
@@ -381,42 +410,42 @@ void TF_RConsumoObjetoCusto::SpeedButton1Click(QObject *sender)
 void TF_RConsumoObjetoCusto::NumEdit3Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    const double family = m_ui->NumEdit3->value();
-    if (family == 0) {
-        m_ui->Label8->setText(FilterLookups::all());
-        return;
-    }
-    const QVariant name = FilterLookups::familyName(family);
-    if (!name.isNull())
-        m_ui->Label8->setText(name.toString());
+    describeCode(m_ui->Label8, m_ui->NumEdit3->value(), &FilterLookups::familyName, KeepWhenMissing);
 }
 
 void TF_RConsumoObjetoCusto::NumEdit4Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    const double group = m_ui->NumEdit4->value();
-    if (group == 0) {
-        m_ui->Label10->setText(FilterLookups::all());
-        return;
-    }
-    const QVariant name = FilterLookups::groupName(group, m_ui->NumEdit3->value());
-    if (!name.isNull())
-        m_ui->Label10->setText(name.toString());
+    const double family = m_ui->NumEdit3->value();
+    describeCode(m_ui->Label10, m_ui->NumEdit4->value(),
+                 [family](double group) { return FilterLookups::groupName(group, family); }, KeepWhenMissing);
 }
 
 void TF_RConsumoObjetoCusto::NumEdit1Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    const double material = m_ui->NumEdit1->value();
-    m_ui->Label4->setText(material == 0 ? FilterLookups::all() : FilterLookups::materialName(material).toString());
+    describeCode(m_ui->Label4, m_ui->NumEdit1->value(), &FilterLookups::materialName, EmptyWhenMissing);
 }
 
 void TF_RConsumoObjetoCusto::NumEdit2Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    const double warehouse = m_ui->NumEdit2->value();
-    m_ui->Label6->setText(warehouse == 0 ? FilterLookups::all()
-                                         : FilterLookups::warehouseName(warehouse, m_companies.currentKey()).toString());
+    const double company = m_companies.currentKey();
+    describeCode(m_ui->Label6, m_ui->NumEdit2->value(),
+                 [company](double warehouse) { return FilterLookups::warehouseName(warehouse, company); },
+                 EmptyWhenMissing);
+}
+
+void TF_RConsumoObjetoCusto::describeCode(QLabel *label, double code, const std::function<QVariant(double)> &lookup,
+                                          Missing missing)
+{
+    if (code == 0) {
+        label->setText(FilterLookups::all());
+        return;
+    }
+    const QVariant name = lookup(code);
+    if (!name.isNull() || missing == EmptyWhenMissing)
+        label->setText(name.toString());
 }
 
 void TF_RConsumoObjetoCusto::searchKey(QToolButton *button, int &key)

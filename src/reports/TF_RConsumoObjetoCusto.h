@@ -5,6 +5,7 @@
 #include "reports/ReportFilter.h"
 #include "reports/ReportRun.h"
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -87,6 +88,11 @@ private:
     void setDetailBoxCaption();
     void showStop(const ReportStop &stop);
     void searchKey(QToolButton *button, int &key);
+    // A code field's description: "<Todos>" for 0, else the name looked up; a
+    // code without a row keeps the old text or empties it.
+    enum Missing { KeepWhenMissing, EmptyWhenMissing };
+    static void describeCode(QLabel *label, double code, const std::function<QVariant(double)> &lookup,
+                             Missing missing);
     TF_PesquisaGlobal5 &single() const;
     TF_PesquisaGlobal5Report &multi() const;
     static QDate dateOf(const QDateEdit *edit);
@@ -97,6 +103,7 @@ private:
     CompanyList m_companies;
     std::unique_ptr<ReportRun> m_run;
     bool m_fillingCompanies = false;
+    QObject *m_events = nullptr;   // hands the code fields' and the list's events to the handlers
 };
 
 } // namespace consumo

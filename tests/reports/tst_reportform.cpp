@@ -4,6 +4,8 @@
 // opener.
 #include "ReportFixture.h"
 
+#include "engine/ModelProbe.h"
+
 #include "controls/TNumEdit.h"
 #include "data/Query.h"
 #include "engine/Report.h"
@@ -26,7 +28,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -113,15 +114,6 @@ void answerBox(BoxSeen &seen)
     });
 }
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                          path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -655,7 +647,7 @@ void TestReportForm::printDialogPrintsToFile()
     click(form, "B_Imprime");
     QVERIFY(toFileOffered);
     QVERIFY2(QFile::exists(path), "the print dialog wrote no file");
-    const QString text = pdfText(path);
+    const QString text = consumo::test::ModelProbe::pdfText(path);
     QVERIFY2(text.contains("Consumo por Objeto de Custo") && text.contains("01/03/2026"), qPrintable(text));
     QVERIFY(m_errors.isEmpty());
 }

@@ -4,6 +4,8 @@
 // handlers, and each layout printed to PDF and read back.
 #include "ReportFixture.h"
 
+#include "engine/ModelProbe.h"
+
 #include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "engine/Report.h"
@@ -15,7 +17,6 @@
 #include "reports/sql/ReportStatements.h"
 
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,15 +51,6 @@ QStringList boundParams(Query &q)
     return out;
 }
 
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                          path, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed>");
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString amount(double v) { return QLocale().toString(v, 'f', 2); }
 
@@ -571,7 +563,7 @@ void TestReportRun::endToEndPdf()
     QVERIFY(rows > 1);
     QVERIFY(!m_run->Q_Relatorio().isOpen() && !m_run->Q_RelatorioObjetoCusto().isOpen());
 
-    const QString text = pdfText(path);
+    const QString text = consumo::test::ModelProbe::pdfText(path);
     const QString title = details ? QStringLiteral("Consumo por Objeto de Custo - Analítico")
                                   : QStringLiteral("Consumo por Objeto de Custo");
     QVERIFY2(text.contains(title), qPrintable(text));
