@@ -8,12 +8,8 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
 class QDateEdit;
-class QKeyEvent;
 class QLabel;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace Ui {

@@ -3,7 +3,6 @@
 #include "data/ModuleFormats.h"
 
 #include <QLocale>
-#include <libpq-fe.h>
 
 ReportFixture::ReportFixture(const QString &suiteName)
     : m_db(std::make_unique<consumo::test::TestDatabase>(suiteName)),

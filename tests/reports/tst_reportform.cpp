@@ -114,7 +114,6 @@ void answerBox(BoxSeen &seen)
     });
 }
 
-
 } // namespace
 
 class TestReportForm : public QObject {
@@ -130,6 +129,8 @@ private slots:
     void formOnShow();
     void tabOrder();
     void optionInterplay();
+    void filterThereAndBack_data();
+    void filterThereAndBack();
     void codeFieldExits_data();
     void codeFieldExits();
     void f3Keys_data();
@@ -323,6 +324,58 @@ void TestReportForm::optionInterplay()
     QCOMPARE(part<TNumEdit>(form, "NumEdit2")->text(), QStringLiteral("0"));
     QCOMPARE(part<QLabel>(form, "Label6")->text(), QStringLiteral("<Todos>"));
     QCOMPARE(m_form->filter().company, 1.0);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestReportForm::filterThereAndBack_data()
+{
+    QTest::addColumn<bool>("details");
+    QTest::newRow("summary") << false;
+    QTest::newRow("details") << true;
+}
+
+void TestReportForm::filterThereAndBack()
+{
+    QFETCH(bool, details);
+    showForm();
+    ReportFilter f = ReportFilter::defaults(ReportFixture::march(2), ReportFixture::march(20));
+    f.company = 1;
+    f.family = {1, "1", "Fixadores"};
+    f.group = {11, "11", "Parafusaria"};
+    f.material = {100, "100", "Parafuso"};
+    f.warehouse = {10, "10", "Central"};
+    f.costObjects = "10\n2";
+    f.includeChildren = false;
+    f.summary = ReportFilter::Summary::CostObject;
+    f.showSecondLevel = false;
+    f.details = details;
+    f.stock = false;
+    f.directServices = true;
+    f.valueBasis = 1;
+    m_form->setFilter(f);
+    const ReportFilter back = m_form->filter();
+    QCOMPARE(back.company, f.company);
+    QCOMPARE(back.firstDay, f.firstDay);
+    QCOMPARE(back.lastDay, f.lastDay);
+    for (auto [mine, theirs] : {std::pair{&back.family, &f.family}, std::pair{&back.group, &f.group},
+                                std::pair{&back.material, &f.material}, std::pair{&back.warehouse, &f.warehouse}}) {
+        QCOMPARE(mine->value, theirs->value);
+        QCOMPARE(mine->text, theirs->text);
+        QCOMPARE(mine->description, theirs->description);
+    }
+    QCOMPARE(back.costObjects, f.costObjects);
+    QCOMPARE(back.includeChildren, f.includeChildren);
+    QCOMPARE(back.summary, f.summary);
+    QCOMPARE(back.details, f.details);
+    if (!details) {   // with details on, the level boxes are greyed and not read
+        QCOMPARE(back.showSecondLevel, f.showSecondLevel);
+        QCOMPARE(back.showMaterials, f.showMaterials);
+    }
+    QCOMPARE(back.stock, f.stock);
+    QCOMPARE(back.directMaterials, f.directMaterials);
+    QCOMPARE(back.directServices, f.directServices);
+    QCOMPARE(back.valueBasis, f.valueBasis);
+    QCOMPARE(part<QCheckBox>(m_form.get(), "cbFamilia")->text(), QStringLiteral("Exibir Familia"));
     QVERIFY(m_errors.isEmpty());
 }
 
