@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace consumo;
 using consumo::test::TestDatabase;
@@ -29,6 +30,9 @@ private slots:
     void afterConnect();
     void setEmpresa();
     void translationFile();
+    void translationFileEncodings_data();
+    void translationFileEncodings();
+    void translationFileThatIsNotARegularFile();
     void unreadableTranslationFileIsReportedAndLoadingGoesOn();
     void missingTranslationFileIsSkipped();
 
@@ -130,6 +134,43 @@ void TestDataModule::translationFile()
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Sim"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&No"));
+}
+
+void TestDataModule::translationFileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << QByteArray("[English]\n&No=No\n[Portugues]\n&No=N\xc3\xa3o\n");
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbf[English]\n&No=No\n[Portugues]\n&No=N\xc3\xa3o\n");
+    QTest::newRow("Latin-1") << QByteArray("[English]\n&No=No\n[Portugues]\n&No=N\xe3o\n");
+    QTest::newRow("Latin-1, CR LF") << QByteArray("[English]\r\n&No=No\r\n[Portugu\xeas]\r\n&No=N\xe3o\r\n");
+}
+
+void TestDataModule::translationFileEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QFile f(QDir(dir.path()).filePath(QStringLiteral("traducaodevexpress.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    TDataModule_Library dm(dir.path());
+    QVERIFY(dm.cxLocalizer().isActive());
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("Não"));
+}
+
+void TestDataModule::translationFileThatIsNotARegularFile()
+{
+    QTemporaryDir dir;
+    // A named pipe nobody writes to: opening it for reading would wait forever.
+    const QByteArray path = QDir(dir.path()).filePath(QStringLiteral("traducaodevexpress.ini")).toLocal8Bit();
+    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    QStringList shown;
+    ExceptionBoundary::setHandler([&](const QString &m) { shown << m; });
+    TDataModule_Library dm(dir.path());
+    ExceptionBoundary::setHandler({});
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.first().contains(QStringLiteral("traducaodevexpress.ini")));
+    QVERIFY(!dm.cxLocalizer().isActive());
 }
 
 void TestDataModule::unreadableTranslationFileIsReportedAndLoadingGoesOn()
