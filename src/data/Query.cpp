@@ -5,6 +5,7 @@
 #include "data/NamedParameters.h"
 
 #include <libpq-fe.h>
+#include <cmath>
 #include <limits>
 
 namespace consumo {
@@ -145,7 +146,13 @@ qint64 Field::asInteger() const
     bool ok = false;
     const QByteArray raw(PQgetvalue(result(), m_row, m_col));
     const qint64 v = raw.toLongLong(&ok);
-    return ok ? v : qRound64(raw.toDouble());
+    if (ok)
+        return v;
+    // A numeric with a fraction rounds; NaN and values beyond the range have no integer.
+    const double d = raw.toDouble();
+    if (!(std::fabs(d) < 9.2e18))
+        return 0;
+    return qRound64(d);
 }
 
 std::optional<ServerDateText::Value> Field::dateValue() const

@@ -72,7 +72,7 @@ public:
     bool isNull() const;
     QString asString() const;     // the server's text; empty for null
     double asDouble() const;      // 0 for null
-    qint64 asInteger() const;     // 0 for null
+    qint64 asInteger() const;     // rounded; 0 for null and where no 64-bit integer fits
     QDateTime asDateTime() const; // date and timestamp columns; invalid for null, infinite or other types
     QDate asDate() const;         // likewise
     QByteArray asBytes() const;   // bytea decoded

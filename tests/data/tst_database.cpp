@@ -30,6 +30,8 @@ private slots:
     void nameBoundOnceWhateverTheCase();
     void untypedTextTakesTheColumnsType();
     void fieldsByNameIgnoreCase();
+    void integersFromNumerics_data();
+    void integersFromNumerics();
     void serverErrorCarriesWholeMessage();
     void missingParameterValue();
     void attachNeverClosesTheHostsHandle();
@@ -199,6 +201,30 @@ void TestDatabaseLayer::fieldsByNameIgnoreCase()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldByName(QStringLiteral("nada")));
     q.next();
     QVERIFY(q.eof());
+}
+
+void TestDatabaseLayer::integersFromNumerics_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qint64>("integer");
+    QTest::newRow("whole") << "902::numeric" << qint64(902);
+    QTest::newRow("fraction rounds") << "2.5::numeric" << qint64(3);
+    QTest::newRow("negative fraction") << "-2.4::numeric" << qint64(-2);
+    // No 64-bit integer: as for null.
+    QTest::newRow("beyond the range") << "1e30::numeric" << qint64(0);
+    QTest::newRow("not a number") << "'NaN'::numeric" << qint64(0);
+}
+
+void TestDatabaseLayer::integersFromNumerics()
+{
+    QFETCH(QString, expression);
+    QFETCH(qint64, integer);
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(QStringLiteral("select %1 n").arg(expression));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), integer);
 }
 
 void TestDatabaseLayer::serverErrorCarriesWholeMessage()
