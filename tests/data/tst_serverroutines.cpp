@@ -98,10 +98,10 @@ void TestServerRoutines::dataServidorAndUsuario()
 
 void TestServerRoutines::dataServidorIsTheServersWallClock()
 {
-    // A session whose zone is neither the workstation's nor UTC.
-    m_db->exec(QStringLiteral("set TimeZone = 'Asia/Tokyo'"));
+    // A host session whose zone is neither the workstation's nor UTC, writing dates its own way.
+    m_db->exec(QStringLiteral("set TimeZone = 'Asia/Tokyo'; set DateStyle = 'German'"));
     const QDateTime server = DataServidor();
-    m_db->exec(QStringLiteral("reset TimeZone"));
+    m_db->exec(QStringLiteral("reset TimeZone; reset DateStyle"));
     QVERIFY(server.isValid());
     QCOMPARE(server.offsetFromUtc(), 9 * 3600);
     const QDateTime tokyo = QDateTime::currentDateTimeUtc().addSecs(9 * 3600);
