@@ -32,7 +32,7 @@ private slots:
     void translationFile();
     void translationFileEncodings_data();
     void translationFileEncodings();
-    void translationFileThatIsNotARegularFile();
+    void unreadableTranslationFileIsReportedAndLoadingGoesOn_data();
     void unreadableTranslationFileIsReportedAndLoadingGoesOn();
     void missingTranslationFileIsSkipped();
 
@@ -158,26 +158,24 @@ void TestDataModule::translationFileEncodings()
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("Não"));
 }
 
-void TestDataModule::translationFileThatIsNotARegularFile()
+void TestDataModule::unreadableTranslationFileIsReportedAndLoadingGoesOn_data()
 {
-    QTemporaryDir dir;
+    QTest::addColumn<bool>("pipe");
+    // A folder under the file's name cannot be read as a file.
+    QTest::newRow("folder") << false;
     // A named pipe nobody writes to: opening it for reading would wait forever.
-    const QByteArray path = QDir(dir.path()).filePath(QStringLiteral("traducaodevexpress.ini")).toLocal8Bit();
-    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
-    QStringList shown;
-    ExceptionBoundary::setHandler([&](const QString &m) { shown << m; });
-    TDataModule_Library dm(dir.path());
-    ExceptionBoundary::setHandler({});
-    QCOMPARE(shown.size(), 1);
-    QVERIFY(shown.first().contains(QStringLiteral("traducaodevexpress.ini")));
-    QVERIFY(!dm.cxLocalizer().isActive());
+    QTest::newRow("named pipe") << true;
 }
 
 void TestDataModule::unreadableTranslationFileIsReportedAndLoadingGoesOn()
 {
+    QFETCH(bool, pipe);
     QTemporaryDir dir;
-    // A folder under the file's name cannot be read as a file.
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("traducaodevexpress.ini")));
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
     QStringList shown;
     ExceptionBoundary::setHandler([&](const QString &m) { shown << m; });
     TDataModule_Library dm(dir.path());
