@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QTextStream>
+#include <QStringDecoder>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace consumo {
 
@@ -13,18 +15,48 @@ ComponentLocalizer::ComponentLocalizer(QObject *parent) : QTranslator(parent) {}
 
 ComponentLocalizer::~ComponentLocalizer() { setActive(false); }
 
+namespace {
+// The whole content of a regular file. Anything else (a folder, a named pipe,
+// a device) is refused before a read could wait on it; the check is made on
+// the opened descriptor, so the name cannot be swapped in between.
+QByteArray readRegularFile(const QString &path)
+{
+    const auto unreadable = [&] {
+        return ModuleError(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\".").arg(path));
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        throw unreadable();
+    struct stat status {};
+    QFile file;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw unreadable();
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw unreadable();
+    return bytes;
+}
+
+// UTF-8 when the bytes are valid UTF-8 (a byte order mark is dropped), Latin-1 otherwise.
+QString decodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+} // namespace
+
 void ComponentLocalizer::loadFromFile(const QString &path)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw ModuleError(QStringLiteral("Não foi possível ler o arquivo de tradução \"%1\".").arg(path));
+    const QString text = decodeText(readRegularFile(path));
     m_sections.clear();
     m_texts.clear();
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
     QString section;
-    while (!in.atEnd()) {
-        const QString line = in.readLine().trimmed();
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <libpq-fe.h>
+#include <vector>
 
 namespace consumo {
 
@@ -102,42 +103,40 @@ QString Database::paramValue(const QString &name) const
     return QString();
 }
 
-namespace {
-QString quoteConnValue(const QString &v)
+QList<std::pair<QByteArray, QByteArray>> Database::connectionKeywords() const
 {
-    QString q = v;
-    q.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-} // namespace
-
-QString Database::connectionString(bool forDisplay) const
-{
-    QStringList parts;
+    QList<std::pair<QByteArray, QByteArray>> keywords;
     const QString server = paramValue(QStringLiteral("SERVER NAME")).trimmed();
     if (!server.isEmpty()) {
-        // A value with "=" or a URI is a connection string; a bare word names a service.
-        if (server.contains(QLatin1Char('=')) || server.contains(QStringLiteral("://")))
-            parts << server;
-        else
-            parts << QStringLiteral("service=") + quoteConnValue(server);
+        const bool connectionString = server.contains(QLatin1Char('=')) || server.contains(QStringLiteral("://"));
+        keywords.append({connectionString ? "dbname" : "service", server.toUtf8()});
     }
+    // After the server's text, so that they override a login written in it.
     const QString user = paramValue(QStringLiteral("USER NAME"));
     if (!user.isEmpty())
-        parts << QStringLiteral("user=") + quoteConnValue(user);
+        keywords.append({"user", user.toUtf8()});
     const QString password = paramValue(QStringLiteral("PASSWORD"));
-    if (!password.isEmpty() && !forDisplay)
-        parts << QStringLiteral("password=") + quoteConnValue(password);
-    return parts.join(QLatin1Char(' '));
+    if (!password.isEmpty())
+        keywords.append({"password", password.toUtf8()});
+    return keywords;
 }
 
 void Database::open()
 {
     close();
-    const QByteArray conninfo = connectionString().toUtf8();
-    PGconn *conn = PQconnectdb(conninfo.constData());
+    const QList<std::pair<QByteArray, QByteArray>> keywords = connectionKeywords();
+    std::vector<const char *> names;
+    std::vector<const char *> values;
+    for (const auto &[name, value] : keywords) {
+        names.push_back(name.constData());
+        values.push_back(value.constData());
+    }
+    names.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(names.data(), values.data(), 1);
     if (PQstatus(conn) != CONNECTION_OK) {
-        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
+                                     : QStringLiteral("Sem memória para abrir a conexão.");
         PQfinish(conn);
         throw DatabaseError(message);
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 struct pg_conn;
 typedef struct pg_conn PGconn;
@@ -16,8 +19,9 @@ namespace consumo {
 //
 // Parameters are NAME=VALUE lines; the first "=" splits, lookup ignores case,
 // and the first of repeated names wins. "SERVER NAME" is a libpq service name
-// ("service=..." is implied when it has no "=") or a connection string;
-// "USER NAME" and "PASSWORD" are the login. Other parameters are configuration.
+// (a bare word) or a connection string or URI; "USER NAME" and "PASSWORD" are
+// the login, each passed as a keyword of its own, so that no part of the login
+// is ever read as part of the server's text. Other parameters are configuration.
 class Database {
 public:
     using AfterConnect = std::function<void(Database &)>;
@@ -50,9 +54,9 @@ public:
 
     void setAfterConnect(AfterConnect handler) { m_afterConnect = std::move(handler); }
 
-    // libpq connection string built from the parameters (without the password
-    // when forDisplay is true).
-    QString connectionString(bool forDisplay = false) const;
+    // libpq keywords and values for a connection of its own, in order; a
+    // connection string or URI comes as "dbname", which libpq expands.
+    QList<std::pair<QByteArray, QByteArray>> connectionKeywords() const;
 
 private:
     void open();

@@ -5,6 +5,8 @@
 #include "data/NamedParameters.h"
 
 #include <libpq-fe.h>
+#include <cmath>
+#include <limits>
 
 namespace consumo {
 
@@ -13,12 +15,25 @@ namespace {
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
               kFloat8 = 701, kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184;
 
-QString serverMessage(const PGresult *r, PGconn *conn)
+QString serverMessage(const PGresult *r, PGconn *conn, const ClientEncoding &encoding)
 {
-    QString m = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
+    QString m = encoding.decode(r ? PQresultErrorMessage(r) : PQerrorMessage(conn)).trimmed();
     if (m.isEmpty())
-        m = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        m = encoding.decode(PQerrorMessage(conn)).trimmed();
     return m;
+}
+
+QByteArray parameterStatus(PGconn *conn, const char *name)
+{
+    const char *value = PQparameterStatus(conn, name);
+    return value ? QByteArray(value) : QByteArray();
+}
+
+// The server's text cannot hold a NUL: refused rather than cut short.
+void refuseNul(const QString &text, const QString &message)
+{
+    if (text.contains(QChar(0)))
+        throw ModuleError(message);
 }
 } // namespace
 
@@ -38,7 +53,12 @@ PgResult &PgResult::operator=(PgResult &&other) noexcept
 
 void Param::setDouble(double v) { m_kind = Kind::Float; m_value = v; }
 void Param::setInteger(qint64 v) { m_kind = Kind::Integer; m_value = v; }
-void Param::setText(const QString &v) { m_kind = Kind::Text; m_value = v; }
+void Param::setText(const QString &v)
+{
+    refuseNul(v, QStringLiteral("O texto informado contém um caractere nulo, que não pode ser enviado ao banco de dados."));
+    m_kind = Kind::Text;
+    m_value = v;
+}
 void Param::setDate(const QDate &v)
 {
     if (!v.isValid())
@@ -63,12 +83,23 @@ void Param::setValue(const QVariant &v)
     case QMetaType::Double:
     case QMetaType::Float:
         return setDouble(v.toDouble());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        // Above the signed range it keeps its digits (sent as numeric).
+        if (v.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+            m_kind = Kind::Integer;
+            m_value = v.toULongLong();
+            return;
+        }
+        return setInteger(v.toLongLong());
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
     case QMetaType::UChar:
         return setInteger(v.toLongLong());
     case QMetaType::QDate:
@@ -82,25 +113,30 @@ void Param::setValue(const QVariant &v)
 
 // --- Field -------------------------------------------------------------------
 
+const PGresult *Field::result() const { return m_query->m_result.get(); }
+
 bool Field::isNull() const
 {
-    return !m_res || m_row < 0 || m_row >= PQntuples(m_res) || PQgetisnull(m_res, m_row, m_col);
+    const PGresult *res = result();
+    return !res || m_row < 0 || m_row >= PQntuples(res) || m_col < 0 || m_col >= PQnfields(res)
+           || PQgetisnull(res, m_row, m_col);
 }
 
 QString Field::asString() const
 {
     if (isNull())
         return QString();
-    const Oid type = PQftype(m_res, m_col);
+    const PGresult *res = result();
+    const Oid type = PQftype(res, m_col);
     if (type == kBool)
-        return QString::fromLatin1(PQgetvalue(m_res, m_row, m_col)) == QLatin1String("t")
+        return QString::fromLatin1(PQgetvalue(res, m_row, m_col)) == QLatin1String("t")
                    ? QStringLiteral("True") : QStringLiteral("False");
-    return QString::fromUtf8(PQgetvalue(m_res, m_row, m_col), PQgetlength(m_res, m_row, m_col));
+    return m_query->m_encoding.decode(PQgetvalue(res, m_row, m_col), PQgetlength(res, m_row, m_col));
 }
 
 double Field::asDouble() const
 {
-    return isNull() ? 0.0 : QByteArray(PQgetvalue(m_res, m_row, m_col)).toDouble();
+    return isNull() ? 0.0 : QByteArray(PQgetvalue(result(), m_row, m_col)).toDouble();
 }
 
 qint64 Field::asInteger() const
@@ -108,45 +144,51 @@ qint64 Field::asInteger() const
     if (isNull())
         return 0;
     bool ok = false;
-    const QByteArray raw(PQgetvalue(m_res, m_row, m_col));
+    const QByteArray raw(PQgetvalue(result(), m_row, m_col));
     const qint64 v = raw.toLongLong(&ok);
-    return ok ? v : qRound64(raw.toDouble());
+    if (ok)
+        return v;
+    // A numeric with a fraction rounds; NaN and values beyond the range have no integer.
+    const double d = raw.toDouble();
+    if (!(std::fabs(d) < 9.2e18))
+        return 0;
+    return qRound64(d);
+}
+
+std::optional<ServerDateText::Value> Field::dateValue() const
+{
+    if (isNull())
+        return std::nullopt;
+    const Oid type = PQftype(result(), m_col);
+    if (type != kDate && type != kTimestamp && type != kTimestampTz)
+        return std::nullopt;
+    const QByteArrayView text(PQgetvalue(result(), m_row, m_col), PQgetlength(result(), m_row, m_col));
+    return m_query->m_dates.read(text, type != kDate);
 }
 
 QDateTime Field::asDateTime() const
 {
-    if (isNull())
+    const auto v = dateValue();
+    if (!v || v->kind != ServerDateText::Kind::Finite)
         return QDateTime();
-    const QString s = QString::fromLatin1(PQgetvalue(m_res, m_row, m_col));
-    const Oid type = PQftype(m_res, m_col);
-    if (type == kDate)
-        return QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
-    // "2024-01-31 10:20:30[.ffffff][+tz]": ISO with a blank; the zone is dropped
-    // because the module works in the server's local time.
-    QString iso = s.left(19);
-    iso[10] = QLatin1Char('T');
-    QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
-    const qsizetype dot = s.indexOf(QLatin1Char('.'), 19);
-    if (dot == 19) {
-        qsizetype end = 20;
-        while (end < s.size() && s[end].isDigit())
-            ++end;
-        const QString frac = (s.mid(20, end - 20) + QStringLiteral("000")).left(3);
-        dt = dt.addMSecs(frac.toInt());
-    }
-    return dt;
+    return QDateTime(v->date, v->time, Qt::UTC);
 }
 
-QDate Field::asDate() const { return asDateTime().date(); }
+QDate Field::asDate() const
+{
+    const auto v = dateValue();
+    return v && v->kind == ServerDateText::Kind::Finite ? v->date : QDate();
+}
 
 QByteArray Field::asBytes() const
 {
     if (isNull())
         return QByteArray();
-    if (PQftype(m_res, m_col) != kBytea)
-        return QByteArray(PQgetvalue(m_res, m_row, m_col), PQgetlength(m_res, m_row, m_col));
+    const PGresult *res = result();
+    if (PQftype(res, m_col) != kBytea)
+        return QByteArray(PQgetvalue(res, m_row, m_col), PQgetlength(res, m_row, m_col));
     size_t len = 0;
-    unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(m_res, m_row, m_col)), &len);
+    unsigned char *raw = PQunescapeBytea(reinterpret_cast<const unsigned char *>(PQgetvalue(res, m_row, m_col)), &len);
     if (!raw)
         return QByteArray();
     QByteArray out(reinterpret_cast<const char *>(raw), qsizetype(len));
@@ -158,9 +200,10 @@ QVariant Field::value() const
 {
     if (isNull())
         return QVariant();
-    switch (PQftype(m_res, m_col)) {
+    const PGresult *res = result();
+    switch (PQftype(res, m_col)) {
     case kBool:
-        return QVariant(PQgetvalue(m_res, m_row, m_col)[0] == 't');
+        return QVariant(PQgetvalue(res, m_row, m_col)[0] == 't');
     case kInt2:
     case kInt4:
     case kInt8:
@@ -171,10 +214,16 @@ QVariant Field::value() const
     case kNumeric:
         return QVariant(asDouble());
     case kDate:
-        return QVariant(asDate());
     case kTimestamp:
-    case kTimestampTz:
-        return QVariant(asDateTime());
+    case kTimestampTz: {
+        // Infinite values, and any text not read as a date, show as the server wrote them.
+        const auto v = dateValue();
+        if (!v || v->kind != ServerDateText::Kind::Finite)
+            return QVariant(asString());
+        if (PQftype(res, m_col) == kDate)
+            return QVariant(v->date);
+        return QVariant(QDateTime(v->date, v->time, Qt::UTC));
+    }
     case kBytea:
         return QVariant(asBytes());
     default:
@@ -251,10 +300,15 @@ void Query::execute(bool expectRows)
 {
     close();
     prepareParams();
+    refuseNul(m_pgText, QStringLiteral("O comando contém um caractere nulo, que não pode ser enviado ao banco de dados."));
     Database *db = Database::find(m_databaseName);
     if (!db)
         throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado.").arg(m_databaseName));
     PGconn *conn = db->connection();
+    // The session's own settings, whatever the host chose: never changed, read.
+    const ClientEncoding encoding = ClientEncoding::named(parameterStatus(conn, "client_encoding"),
+                                                          parameterStatus(conn, "server_encoding"));
+    const ServerDateText dates = ServerDateText::forDateStyle(parameterStatus(conn, "DateStyle"));
 
     const int n = int(m_params.size());
     std::vector<Oid> types(size_t(n), 0);
@@ -274,26 +328,33 @@ void Query::execute(bool expectRows)
             s = QByteArray::number(p.value().toDouble(), 'g', 17);
             break;
         case Param::Kind::Integer:
-            types[size_t(i)] = kInt8;
-            s = QByteArray::number(p.value().toLongLong());
+            if (p.value().typeId() == QMetaType::ULongLong) {
+                types[size_t(i)] = kNumeric;
+                s = QByteArray::number(p.value().toULongLong());
+            } else {
+                types[size_t(i)] = kInt8;
+                s = QByteArray::number(p.value().toLongLong());
+            }
             break;
         case Param::Kind::Text:
-            s = p.value().toString().toUtf8();
+            s = encoding.encode(p.value().toString());
             break;
         case Param::Kind::Date:
             types[size_t(i)] = kDate;
-            s = p.value().toDate().toString(Qt::ISODate).toLatin1();
+            s = ServerDateText::isoDate(p.value().toDate());
             break;
-        case Param::Kind::DateTime:
+        case Param::Kind::DateTime: {
             types[size_t(i)] = kTimestamp;
-            s = p.value().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+            const QDateTime dt = p.value().toDateTime();
+            s = ServerDateText::isoTimestamp(dt.date(), dt.time());
             break;
+        }
         }
         if (p.kind() != Param::Kind::Null)
             values[size_t(i)] = s.constData();
     }
 
-    const QByteArray text = m_pgText.toUtf8();
+    const QByteArray text = encoding.encode(m_pgText);
     // Without parameters the simple protocol is used, so a text may hold several statements.
     PgResult res(n == 0 ? PQexec(conn, text.constData())
                         : PQexecParams(conn, text.constData(), n, types.data(), values.data(), nullptr,
@@ -301,10 +362,12 @@ void Query::execute(bool expectRows)
     const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const char *state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
-        throw DatabaseError(serverMessage(res.get(), conn), QString::fromLatin1(state ? state : ""));
+        throw DatabaseError(serverMessage(res.get(), conn, encoding), QString::fromLatin1(state ? state : ""));
     }
     if (expectRows) {
         m_result = std::move(res);
+        m_encoding = encoding;
+        m_dates = dates;
         m_row = 0;
     }
 }
@@ -335,7 +398,7 @@ int Query::fieldCount() const { return m_result ? PQnfields(m_result.get()) : 0;
 
 QString Query::fieldName(int column) const
 {
-    return m_result ? QString::fromUtf8(PQfname(m_result.get(), column)) : QString();
+    return m_result ? m_encoding.decode(PQfname(m_result.get(), column)) : QString();
 }
 
 int Query::fieldIndex(const QString &name) const
@@ -352,12 +415,12 @@ Field Query::fieldByName(const QString &name) const
     const int c = fieldIndex(name);
     if (c < 0)
         throw DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
-    return Field(m_result.get(), m_row, c);
+    return Field(*this, m_row, c);
 }
 
-Field Query::field(int column) const { return Field(m_result.get(), m_row, column); }
+Field Query::field(int column) const { return Field(*this, m_row, column); }
 
-Field Query::fieldAt(int row, int column) const { return Field(m_result.get(), row, column); }
+Field Query::fieldAt(int row, int column) const { return Field(*this, row, column); }
 
 QVariant Query::value(int row, int column) const { return fieldAt(row, column).value(); }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "data/ClientEncoding.h"
+#include "data/ServerDateText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct pg_result;
@@ -14,6 +18,7 @@ typedef struct pg_result PGresult;
 namespace consumo {
 
 class Database;
+class Query;
 
 // Owns one libpq result.
 class PgResult {
@@ -39,11 +44,13 @@ public:
 
     void setDouble(double v);
     void setInteger(qint64 v);
-    void setText(const QString &v);   // sent untyped: the server converts it as the context needs
+    // Sent untyped: the server converts it as the context needs. A text with a
+    // NUL character is refused (ModuleError): the server's text cannot hold one.
+    void setText(const QString &v);
     void setDate(const QDate &v);
-    void setDateTime(const QDateTime &v);
+    void setDateTime(const QDateTime &v);   // its own wall clock (date() and time())
     void setNull();
-    void setValue(const QVariant &v); // by the variant's type
+    void setValue(const QVariant &v); // by the variant's type; every integer type is an integer
 
     Kind kind() const { return m_kind; }
     const QVariant &value() const { return m_value; }
@@ -53,21 +60,33 @@ private:
     QVariant m_value;
 };
 
-// A field of the current row.
+// A field of a row of an open query.
+//
+// Dates and timestamps are read by the DateStyle of the session when the
+// statement ran. A timestamp is the server's wall clock, carried as a UTC
+// date-time so that no rule of the workstation's time zone (a missing or a
+// repeated hour) applies to it; a timestamptz is the wall clock of the
+// session's time zone. Infinite values ("infinity", "-infinity") have no date.
 class Field {
 public:
-    Field(const PGresult *res, int row, int column) : m_res(res), m_row(row), m_col(column) {}
     bool isNull() const;
-    QString asString() const;     // empty for null
+    QString asString() const;     // the server's text; empty for null
     double asDouble() const;      // 0 for null
-    qint64 asInteger() const;     // 0 for null
-    QDateTime asDateTime() const; // invalid for null
-    QDate asDate() const;
+    qint64 asInteger() const;     // rounded; 0 for null and where no 64-bit integer fits
+    QDateTime asDateTime() const; // date and timestamp columns; invalid for null, infinite or other types
+    QDate asDate() const;         // likewise
     QByteArray asBytes() const;   // bytea decoded
-    QVariant value() const;       // typed by the column's type; null QVariant for null
+    // Typed by the column's type; null QVariant for null. An infinite date or
+    // timestamp gives the server's text ("infinity", "-infinity").
+    QVariant value() const;
 
 private:
-    const PGresult *m_res;
+    friend class Query;
+    Field(const Query &query, int row, int column) : m_query(&query), m_row(row), m_col(column) {}
+    const PGresult *result() const;
+    std::optional<ServerDateText::Value> dateValue() const;
+
+    const Query *m_query;
     int m_row;
     int m_col;
 };
@@ -120,6 +139,7 @@ public:
     const PGresult *result() const { return m_result.get(); }
 
 private:
+    friend class Field;
     void execute(bool expectRows);
     void prepareParams();
 
@@ -130,6 +150,8 @@ private:
     QStringList m_names;
     std::vector<Param> m_params;
     PgResult m_result;
+    ClientEncoding m_encoding;   // of the session when the result was made
+    ServerDateText m_dates;      // likewise
     int m_row = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "data/ServerRoutines.h"
 
+#include "data/DatabaseError.h"
 #include "data/Query.h"
 #include "data/Statements.h"
 #include "data/VariantText.h"
@@ -22,7 +23,12 @@ QDateTime DataServidor()
 {
     Query q;
     load(q, "data_servidor").open();
-    return q.fieldByName(QStringLiteral("Data")).asDateTime();
+    const Field data = q.fieldByName(QStringLiteral("Data"));
+    const QDateTime wall = data.asDateTime();
+    if (!wall.isValid())
+        throw DatabaseError(QStringLiteral("Data do servidor não reconhecida: \"%1\".").arg(data.asString()));
+    const int offset = int(q.fieldByName(QStringLiteral("Deslocamento")).asInteger());
+    return QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, offset);
 }
 
 QString UsuarioAtual()
@@ -122,11 +128,20 @@ void InsereClausulaIn(int chave, const QVariant &valor)
 {
     QString column;
     switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
+    // Every integer type, whatever its width or sign (query fields give 64-bit ones).
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
     case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
     case QMetaType::Float:
     case QMetaType::Double:
-    case QMetaType::UChar:
         column = QStringLiteral("NUMERO ) ");
         break;
     case QMetaType::QDate:

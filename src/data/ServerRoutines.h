@@ -12,7 +12,11 @@ namespace consumo {
 // Small questions to the ERP's database, each one statement on the module's
 // connection ("Data_Base"). None keeps state between calls.
 
-QDateTime DataServidor();                 // the server's current date and time
+// The server's current date and time: the session's wall clock (date() and
+// time()) with the session's offset from UTC, so it compares with the local
+// clock as the same instant. Read from the clock itself, not from the start of
+// the host's transaction.
+QDateTime DataServidor();
 QString UsuarioAtual();                   // the login of the session (not a role it switched to)
 QVariant EmpresaAtual();                  // current company of the session, as int (0 for none)
 QString NomeEmpresa(double codigo);       // name upper-cased (a..z only), "<Todas>" for codigo <= 0

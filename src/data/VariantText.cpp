@@ -1,6 +1,7 @@
 #include "data/VariantText.h"
 
 #include "data/ModuleFormats.h"
+#include "data/ServerDateText.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -17,23 +18,26 @@ QString serverText(const QVariant &value)
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Char:
     case QMetaType::SChar:
     case QMetaType::UChar:
         return QString::number(value.toLongLong());
     case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
+        return QString::fromLatin1(ServerDateText::isoDate(value.toDate()));
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return dt.date().toString(Qt::ISODate);
-        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return QString::fromLatin1(ServerDateText::isoDate(dt.date()));
+        return QString::fromLatin1(ServerDateText::isoTimestamp(dt.date(), dt.time()));
     }
     default:
         return value.toString();
@@ -50,12 +54,17 @@ QString displayText(const QVariant &value, const QLocale &locale)
     case QMetaType::Double:
     case QMetaType::Float:
         return l.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return l.toString(value.toULongLong());
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Long:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
         return l.toString(value.toLongLong());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");

@@ -3,6 +3,7 @@
 #include "data/VariantText.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QStringList>
 #include <cmath>
 #include <optional>
@@ -111,10 +112,14 @@ struct NumberMask {
     std::optional<NumberSection> zero;
 };
 
-// Layouts use a handful of masks over many values: parse each once.
-const NumberMask &parsedMask(const QString &mask)
+// Layouts use a handful of masks over many values: parse each once. The cache
+// is a plain static, freed when the library unloads (a thread_local one would
+// keep the library mapped until its thread ends), shared under a lock.
+NumberMask parsedMask(const QString &mask)
 {
-    thread_local QHash<QString, NumberMask> cache;
+    static QMutex lock;
+    static QHash<QString, NumberMask> cache;
+    const QMutexLocker locked(&lock);
     auto it = cache.constFind(mask);
     if (it == cache.cend()) {
         const QStringList sections = mask.split(u';');
@@ -124,36 +129,16 @@ const NumberMask &parsedMask(const QString &mask)
             m.negative = NumberSection::parse(sections.at(1));
         if (sections.size() > 2 && !sections.at(2).isEmpty())
             m.zero = NumberSection::parse(sections.at(2));
+        // Masks come from layouts; a flood of distinct ones must not grow it forever.
+        if (cache.size() >= 256)
+            cache.clear();
         it = cache.insert(mask, m);
     }
     return *it;
 }
 
-} // namespace
-
-QString DisplayFormat::formatNumber(double value, const QString &mask, const QLocale &locale)
+QString formatDateParts(QDate d, QTime t, const QString &mask)
 {
-    if (std::isnan(value) || std::isinf(value))
-        return plain(value, locale);
-    const NumberMask &m = parsedMask(mask);
-    const double magnitude = std::fabs(value);
-    // A value that rounds to zero prints as zero, never as "-0,00".
-    if (m.positive.roundsToZero(magnitude))
-        return (m.zero ? *m.zero : m.positive).apply(0.0, locale);
-    if (value < 0) {
-        if (m.negative)
-            return m.negative->apply(magnitude, locale);
-        return QStringLiteral("-") + m.positive.apply(magnitude, locale);
-    }
-    return m.positive.apply(magnitude, locale);
-}
-
-QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &mask)
-{
-    if (!value.isValid())
-        return {};
-    const QDate d = value.date();
-    const QTime t = value.time();
     QString out;
     bool afterHour = false; // "mm" right after the hour means minutes
     int i = 0;
@@ -205,6 +190,37 @@ QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &mas
     return out;
 }
 
+} // namespace
+
+QString DisplayFormat::formatNumber(double value, const QString &mask, const QLocale &locale)
+{
+    if (std::isnan(value) || std::isinf(value))
+        return plain(value, locale);
+    const NumberMask m = parsedMask(mask);
+    const double magnitude = std::fabs(value);
+    // A value that rounds to zero prints as zero, never as "-0,00".
+    if (m.positive.roundsToZero(magnitude))
+        return (m.zero ? *m.zero : m.positive).apply(0.0, locale);
+    if (value < 0) {
+        if (m.negative)
+            return m.negative->apply(magnitude, locale);
+        return QStringLiteral("-") + m.positive.apply(magnitude, locale);
+    }
+    return m.positive.apply(magnitude, locale);
+}
+
+QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &mask)
+{
+    // The value's own wall clock: a server time carried in UTC prints as it is.
+    return value.isValid() ? formatDateParts(value.date(), value.time(), mask) : QString();
+}
+
+QString DisplayFormat::formatDate(const QDate &value, const QString &mask)
+{
+    // A date is a calendar day: no time zone decides whether its midnight exists.
+    return value.isValid() ? formatDateParts(value, QTime(0, 0), mask) : QString();
+}
+
 QString DisplayFormat::plain(const QVariant &value, const QLocale &locale) { return displayText(value, locale); }
 
 QString DisplayFormat::format(const QVariant &value, const QString &mask, const QLocale &locale)
@@ -215,7 +231,7 @@ QString DisplayFormat::format(const QVariant &value, const QString &mask, const 
         return plain(value, locale);
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), mask);
+        return formatDate(value.toDate(), mask);
     case QMetaType::QDateTime:
         return formatDateTime(value.toDateTime(), mask);
     case QMetaType::QString: {

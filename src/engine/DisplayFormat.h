@@ -16,6 +16,7 @@ public:
     static QString format(const QVariant &value, const QString &mask, const QLocale &locale = QLocale());
     static QString formatNumber(double value, const QString &mask, const QLocale &locale = QLocale());
     static QString formatDateTime(const QDateTime &value, const QString &mask);
+    static QString formatDate(const QDate &value, const QString &mask);
     // A value with no mask, as the row source delivers it.
     static QString plain(const QVariant &value, const QLocale &locale = QLocale());
 };

@@ -3,9 +3,11 @@
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "errors/ModuleError.h"
 #include "support/TestDatabase.h"
 
 #include <QTest>
+#include <QTimeZone>
 #include <libpq-fe.h>
 #include <memory>
 
@@ -23,14 +25,23 @@ private slots:
     void paramList();
     void typedBinding_data();
     void typedBinding();
+    void nulInBoundTextIsRefused_data();
+    void nulInBoundTextIsRefused();
     void nameBoundOnceWhateverTheCase();
     void untypedTextTakesTheColumnsType();
     void fieldsByNameIgnoreCase();
+    void integersFromNumerics_data();
+    void integersFromNumerics();
     void serverErrorCarriesWholeMessage();
     void missingParameterValue();
     void attachNeverClosesTheHostsHandle();
     void ownConnectionRunsAfterConnect();
     void failingAfterConnectLeavesNoConnection();
+    void connectionKeywords_data();
+    void connectionKeywords();
+    void ownConnectionFromAUri();
+    void connectErrorsNeverCarryThePassword_data();
+    void connectErrorsNeverCarryThePassword();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -90,6 +101,13 @@ void TestDatabaseLayer::typedBinding_data()
     QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 50)))
                                << "timestamp without time zone" << "2026-02-28 23:59:50";
     QTest::newRow("null") << QVariant() << "" << "";
+    QTest::newRow("date BC") << QVariant(QDate(-44, 3, 15)) << "date" << "0044-03-15 BC";
+    QTest::newRow("date after 9999") << QVariant(QDate(10000, 1, 2)) << "date" << "10000-01-02";
+    QTest::newRow("wall clock in a local gap") << QVariant(QDateTime(QDate(2018, 11, 4), QTime(0, 30), QTimeZone::utc()))
+                                                << "timestamp without time zone" << "2018-11-04 00:30:00";
+    QTest::newRow("64-bit integer") << QVariant(Q_INT64_C(-9223372036854775807)) << "bigint" << "-9223372036854775807";
+    QTest::newRow("unsigned above 64-bit signed")
+        << QVariant(Q_UINT64_C(18446744073709551615)) << "numeric" << "18446744073709551615";
 }
 
 void TestDatabaseLayer::typedBinding()
@@ -108,6 +126,38 @@ void TestDatabaseLayer::typedBinding()
         QCOMPARE(q.fieldByName(QStringLiteral("tipo")).asString(), type);
     QCOMPARE(q.fieldByName(QStringLiteral("texto")).asString(), text);
     QCOMPARE(q.fieldByName(QStringLiteral("texto")).isNull(), !value.isValid());
+}
+
+void TestDatabaseLayer::nulInBoundTextIsRefused_data()
+{
+    QTest::addColumn<QVariant>("value");
+    const QString withNul = QStringLiteral("AB") + QChar(0) + QStringLiteral("CD");
+    QTest::newRow("text") << QVariant(withNul);
+    QTest::newRow("bytes as text") << QVariant(QByteArray("AB\0CD", 5));
+    QTest::newRow("trailing") << QVariant(QStringLiteral("ABC") + QChar(0));
+}
+
+void TestDatabaseLayer::nulInBoundTextIsRefused()
+{
+    QFETCH(QVariant, value);
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(QStringLiteral("select :v::text texto"));
+    // Refused where it is bound, whichever way it is bound.
+    try {
+        q.paramByName(QStringLiteral("v")).setValue(value);
+        QFAIL("accepted by setValue");
+    } catch (const ModuleError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("caractere nulo")), qPrintable(e.message()));
+    }
+    if (value.typeId() == QMetaType::QString)
+        QVERIFY_THROWS_EXCEPTION(ModuleError, q.paramByName(QStringLiteral("v")).setText(value.toString()));
+    // Nothing was bound: the statement still lacks its value.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+    // Nor can the statement text itself carry one.
+    q.setSql(QStringLiteral("select 'AB") + QChar(0) + QStringLiteral("CD' texto"));
+    QVERIFY_THROWS_EXCEPTION(ModuleError, q.open());
 }
 
 void TestDatabaseLayer::nameBoundOnceWhateverTheCase()
@@ -151,6 +201,30 @@ void TestDatabaseLayer::fieldsByNameIgnoreCase()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldByName(QStringLiteral("nada")));
     q.next();
     QVERIFY(q.eof());
+}
+
+void TestDatabaseLayer::integersFromNumerics_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<qint64>("integer");
+    QTest::newRow("whole") << "902::numeric" << qint64(902);
+    QTest::newRow("fraction rounds") << "2.5::numeric" << qint64(3);
+    QTest::newRow("negative fraction") << "-2.4::numeric" << qint64(-2);
+    // No 64-bit integer: as for null.
+    QTest::newRow("beyond the range") << "1e30::numeric" << qint64(0);
+    QTest::newRow("not a number") << "'NaN'::numeric" << qint64(0);
+}
+
+void TestDatabaseLayer::integersFromNumerics()
+{
+    QFETCH(QString, expression);
+    QFETCH(qint64, integer);
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(QStringLiteral("select %1 n").arg(expression));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), integer);
 }
 
 void TestDatabaseLayer::serverErrorCarriesWholeMessage()
@@ -226,6 +300,70 @@ void TestDatabaseLayer::failingAfterConnectLeavesNoConnection()
     Query q;
     q.setSql(QStringLiteral("select 1"));
     QVERIFY_THROWS_EXCEPTION(std::exception, q.open());
+    QVERIFY(!db.isConnected());
+}
+
+void TestDatabaseLayer::connectionKeywords_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::newRow("service name") << "SERVER NAME=erp\r\nUSER NAME=ana\r\nPASSWORD=x y'z\r\n"
+                                  << QStringList{"service=erp", "user=ana", "password=x y'z"};
+    QTest::newRow("connection string") << "SERVER NAME=host=a dbname=b\r\n"
+                                       << QStringList{"dbname=host=a dbname=b"};
+    QTest::newRow("URI, login after it") << "SERVER NAME=postgresql://h/db\r\nUSER NAME=ana\r\nPASSWORD=p\r\n"
+                                         << QStringList{"dbname=postgresql://h/db", "user=ana", "password=p"};
+    QTest::newRow("nothing given") << "NET PROTOCOL=TNS\r\n" << QStringList{};
+}
+
+void TestDatabaseLayer::connectionKeywords()
+{
+    QFETCH(QString, params);
+    QFETCH(QStringList, keywords);
+    Database db(QStringLiteral("params"));
+    db.setParamsText(params);
+    QStringList got;
+    for (const auto &[keyword, value] : db.connectionKeywords())
+        got << QString::fromUtf8(keyword) + QLatin1Char('=') + QString::fromUtf8(value);
+    QCOMPARE(got, keywords);
+}
+
+void TestDatabaseLayer::ownConnectionFromAUri()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.setParamsText(QStringLiteral("SERVER NAME=postgresql:///%1\r\nUSER NAME=%2\r\nPASSWORD=S3cr%ZZetPw\r\n")
+                         .arg(m_db->name(), m_db->scalar(QStringLiteral("select session_user"))));
+    Query q;
+    q.setSql(QStringLiteral("select current_database() banco"));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("banco")).asString(), m_db->name());
+    QVERIFY(db.isConnected() && !db.isAttached());
+}
+
+void TestDatabaseLayer::connectErrorsNeverCarryThePassword_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("malformed URI") << "postgresql:///banco?%ZZ=1";
+    QTest::newRow("bad percent token in the host") << "postgresql://%ZZ/banco";
+    QTest::newRow("no such database") << "postgresql:///banco_que_nao_existe";
+    QTest::newRow("malformed connection string") << "host='a";
+}
+
+void TestDatabaseLayer::connectErrorsNeverCarryThePassword()
+{
+    QFETCH(QString, server);
+    const QString password = QStringLiteral("S3cr%ZZetPw");
+    Database db(QStringLiteral("Data_Base"));
+    db.setParamsText(QStringLiteral("SERVER NAME=%1\r\nUSER NAME=ana\r\nPASSWORD=%2\r\n").arg(server, password));
+    Query q;
+    q.setSql(QStringLiteral("select 1"));
+    try {
+        q.open();
+        QFAIL("connected");
+    } catch (const DatabaseError &e) {
+        QVERIFY(!e.message().isEmpty());
+        QVERIFY2(!e.message().contains(QStringLiteral("S3cr")), qPrintable(e.message()));
+    }
     QVERIFY(!db.isConnected());
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace consumo;
 using consumo::test::TestDatabase;
@@ -29,6 +30,9 @@ private slots:
     void afterConnect();
     void setEmpresa();
     void translationFile();
+    void translationFileEncodings_data();
+    void translationFileEncodings();
+    void unreadableTranslationFileIsReportedAndLoadingGoesOn_data();
     void unreadableTranslationFileIsReportedAndLoadingGoesOn();
     void missingTranslationFileIsSkipped();
 
@@ -132,11 +136,46 @@ void TestDataModule::translationFile()
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&No"));
 }
 
+void TestDataModule::translationFileEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("UTF-8") << QByteArray("[English]\n&No=No\n[Portugues]\n&No=N\xc3\xa3o\n");
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xef\xbb\xbf[English]\n&No=No\n[Portugues]\n&No=N\xc3\xa3o\n");
+    QTest::newRow("Latin-1") << QByteArray("[English]\n&No=No\n[Portugues]\n&No=N\xe3o\n");
+    QTest::newRow("Latin-1, CR LF") << QByteArray("[English]\r\n&No=No\r\n[Portugu\xeas]\r\n&No=N\xe3o\r\n");
+}
+
+void TestDataModule::translationFileEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    QFile f(QDir(dir.path()).filePath(QStringLiteral("traducaodevexpress.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    TDataModule_Library dm(dir.path());
+    QVERIFY(dm.cxLocalizer().isActive());
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("Não"));
+}
+
+void TestDataModule::unreadableTranslationFileIsReportedAndLoadingGoesOn_data()
+{
+    QTest::addColumn<bool>("pipe");
+    // A folder under the file's name cannot be read as a file.
+    QTest::newRow("folder") << false;
+    // A named pipe nobody writes to: opening it for reading would wait forever.
+    QTest::newRow("named pipe") << true;
+}
+
 void TestDataModule::unreadableTranslationFileIsReportedAndLoadingGoesOn()
 {
+    QFETCH(bool, pipe);
     QTemporaryDir dir;
-    // A folder under the file's name cannot be read as a file.
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("traducaodevexpress.ini")));
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("traducaodevexpress.ini"));
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkdir(path));
     QStringList shown;
     ExceptionBoundary::setHandler([&](const QString &m) { shown << m; });
     TDataModule_Library dm(dir.path());

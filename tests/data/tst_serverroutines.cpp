@@ -1,6 +1,7 @@
 // The server helper routines against the real server.
 #include "data/Database.h"
 #include "data/DatabaseError.h"
+#include "data/Query.h"
 #include "data/ServerRoutines.h"
 #include "errors/ModuleError.h"
 #include "support/TestDatabase.h"
@@ -9,6 +10,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
+#include <QTimeZone>
 #include <memory>
 
 using namespace consumo;
@@ -21,6 +23,8 @@ private slots:
     void cleanupTestCase();
 
     void dataServidorAndUsuario();
+    void dataServidorIsTheServersWallClock();
+    void dataServidorRunsOnInsideAHostTransaction();
     void empresaAtual();
     void nomeEmpresa_data();
     void nomeEmpresa();
@@ -35,6 +39,7 @@ private slots:
     void insereClausulaIn();
     void insereClausulaInRejects_data();
     void insereClausulaInRejects();
+    void insereClausulaInTakesAnIntegerField();
     void limpaClausulaIn();
     void serverErrorPropagates();
 
@@ -89,6 +94,29 @@ void TestServerRoutines::dataServidorAndUsuario()
     m_db->exec(QStringLiteral("set role karvo_user"));
     QCOMPARE(UsuarioAtual(), m_db->scalar(QStringLiteral("select session_user")));
     m_db->exec(QStringLiteral("reset role"));
+}
+
+void TestServerRoutines::dataServidorIsTheServersWallClock()
+{
+    // A host session whose zone is neither the workstation's nor UTC, writing dates its own way.
+    m_db->exec(QStringLiteral("set TimeZone = 'Asia/Tokyo'; set DateStyle = 'German'"));
+    const QDateTime server = DataServidor();
+    m_db->exec(QStringLiteral("reset TimeZone; reset DateStyle"));
+    QVERIFY(server.isValid());
+    QCOMPARE(server.offsetFromUtc(), 9 * 3600);
+    const QDateTime tokyo = QDateTime::currentDateTimeUtc().addSecs(9 * 3600);
+    QVERIFY(qAbs(QDateTime(server.date(), server.time(), QTimeZone::utc()).secsTo(
+                QDateTime(tokyo.date(), tokyo.time(), QTimeZone::utc()))) < 120);
+    QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
+}
+
+void TestServerRoutines::dataServidorRunsOnInsideAHostTransaction()
+{
+    // The host may keep a transaction open; the server's clock still moves.
+    m_db->exec(QStringLiteral("begin"));
+    const QDateTime first = DataServidor();
+    QTRY_VERIFY(DataServidor() > first);
+    m_db->exec(QStringLiteral("rollback"));
 }
 
 void TestServerRoutines::empresaAtual()
@@ -200,6 +228,17 @@ void TestServerRoutines::insereClausulaIn_data()
     QTest::newRow("date-time") << QVariant(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7))) << "data"
                                << "2026-03-04 05:06:07";
     QTest::newRow("unicode string") << QVariant(QStringLiteral("São Paulo")) << "caracter" << "São Paulo";
+    // Every integer type is a number, whatever its width or sign.
+    QTest::newRow("64-bit integer") << QVariant(Q_INT64_C(-9007199254740993)) << "numero" << "-9007199254740993";
+    QTest::newRow("unsigned 32-bit") << QVariant(4000000000u) << "numero" << "4000000000";
+    QTest::newRow("unsigned 64-bit") << QVariant(Q_UINT64_C(18446744073709551615)) << "numero"
+                                     << "18446744073709551615";
+    QTest::newRow("unsigned 16-bit") << QVariant::fromValue(ushort(65535)) << "numero" << "65535";
+    QTest::newRow("signed byte") << QVariant::fromValue(qint8(-5)) << "numero" << "-5";
+    QTest::newRow("long") << QVariant::fromValue(long(123456)) << "numero" << "123456";
+    QTest::newRow("date without a local midnight") << QVariant(QDate(2018, 11, 4)) << "data" << "2018-11-04 00:00:00";
+    QTest::newRow("wall clock in a local gap") << QVariant(QDateTime(QDate(2018, 11, 4), QTime(0, 30), QTimeZone::utc()))
+                                                << "data" << "2018-11-04 00:30:00";
 }
 
 void TestServerRoutines::insereClausulaIn()
@@ -223,8 +262,7 @@ void TestServerRoutines::insereClausulaInRejects_data()
     QTest::newRow("boolean") << QVariant(true);
     QTest::newRow("null") << QVariant();
     QTest::newRow("null string") << QVariant(QMetaType::fromType<QString>());
-    QTest::newRow("64-bit integer") << QVariant(qint64(5));
-    QTest::newRow("unsigned 32-bit") << QVariant(5u);
+    QTest::newRow("list") << QVariant(QVariantList{1, 2});
 }
 
 void TestServerRoutines::insereClausulaInRejects()
@@ -238,6 +276,17 @@ void TestServerRoutines::insereClausulaInRejects()
         QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
     }
     QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from karvo.clausula_in")), QStringLiteral("0"));
+}
+
+void TestServerRoutines::insereClausulaInTakesAnIntegerField()
+{
+    // Integer columns come back as 64-bit integers.
+    Query q;
+    q.setSql(QStringLiteral("select 42::integer codigo"));
+    q.open();
+    LimpaClausulaIn(1);
+    InsereClausulaIn(1, q.fieldByName(QStringLiteral("codigo")).value());
+    QCOMPARE(m_db->scalar(QStringLiteral("select numero from karvo.clausula_in where chave = 1")), QStringLiteral("42"));
 }
 
 void TestServerRoutines::limpaClausulaIn()

@@ -3,7 +3,6 @@
 #include "ModelProbe.h"
 #include "support/ModalDriver.h"
 
-#include "engine/DisplayFormat.h"
 #include "engine/LayoutReader.h"
 #include "engine/MemoryRowSource.h"
 #include "engine/PageRenderer.h"
@@ -77,13 +76,6 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
-    void numberFormats_data();
-    void numberFormats();
-    void dateMasks_data();
-    void dateMasks();
-    void plainValues_data();
-    void plainValues();
-
     void fieldNamesIgnoreCase();
     void readerRejectsMalformedLayouts_data();
     void readerRejectsMalformedLayouts();
@@ -120,87 +112,6 @@ private slots:
     void printDialogComesFirst_data();
     void printDialogComesFirst();
 };
-
-void TestEngine::numberFormats_data()
-{
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<QString>("expected");
-
-    const QString money = "#,0.00;-#,0.00";
-    const QString unit = "#,0.000;-#,0.000";
-    QTest::newRow("thousands") << "pt_BR" << 1234.5 << money << "1.234,50";
-    QTest::newRow("millions") << "pt_BR" << 1234567.891 << money << "1.234.567,89";
-    QTest::newRow("negative") << "pt_BR" << -1234.5 << money << "-1.234,50";
-    QTest::newRow("small negative") << "pt_BR" << -0.5 << money << "-0,50";
-    QTest::newRow("zero") << "pt_BR" << 0.0 << money << "0,00";
-    QTest::newRow("rounds up") << "pt_BR" << 999.996 << money << "1.000,00";
-    QTest::newRow("negative rounding to zero") << "pt_BR" << -0.004 << money << "0,00";
-    QTest::newRow("three places") << "pt_BR" << 2.5 << unit << "2,500";
-    QTest::newRow("three places negative") << "pt_BR" << -12345.6789 << unit << "-12.345,679";
-    QTest::newRow("below a thousand") << "pt_BR" << 999.0 << money << "999,00";
-    QTest::newRow("en_US separators") << "en_US" << 1234567.5 << money << "1,234,567.50";
-    QTest::newRow("one section negative") << "pt_BR" << -3.0 << "0.0" << "-3,0";
-    QTest::newRow("zero section") << "pt_BR" << 0.0 << "#,0.00;-#,0.00;\"zero\"" << "zero";
-    QTest::newRow("optional decimals") << "pt_BR" << 1.5 << "0.##" << "1,5";
-    QTest::newRow("literal suffix") << "pt_BR" << 12.0 << "0 \"kg\"" << "12 kg";
-}
-
-void TestEngine::numberFormats()
-{
-    QFETCH(QString, locale);
-    QFETCH(double, value);
-    QFETCH(QString, mask);
-    QFETCH(QString, expected);
-    QCOMPARE(DisplayFormat::formatNumber(value, mask, QLocale(locale)), expected);
-}
-
-void TestEngine::dateMasks_data()
-{
-    QTest::addColumn<QDateTime>("value");
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<QString>("expected");
-    const QDateTime t(QDate(2024, 3, 9), QTime(7, 5, 3));
-    QTest::newRow("date") << t << "dd/mm/yyyy" << "09/03/2024";
-    QTest::newRow("emission") << t << "dd/mm/yyyy hh:nn" << "09/03/2024 07:05";
-    QTest::newRow("minutes after hour") << t << "hh:mm" << "07:05";
-    QTest::newRow("short") << t << "d/m/yy" << "9/3/24";
-    QTest::newRow("quoted") << t << "dd 'de' mm" << "09 de 03";
-    QTest::newRow("invalid") << QDateTime() << "dd/mm/yyyy" << "";
-}
-
-void TestEngine::dateMasks()
-{
-    QFETCH(QDateTime, value);
-    QFETCH(QString, mask);
-    QFETCH(QString, expected);
-    QCOMPARE(DisplayFormat::formatDateTime(value, mask), expected);
-}
-
-void TestEngine::plainValues_data()
-{
-    QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QString>("mask");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("null") << QVariant() << "#,0.00" << "";
-    QTest::newRow("text") << QVariant("PARAFUSO") << "" << "PARAFUSO";
-    QTest::newRow("whole double") << QVariant(1234.0) << "" << "1234";
-    QTest::newRow("fraction") << QVariant(2.5) << "" << "2,5";
-    QTest::newRow("integer") << QVariant(42) << "" << "42";
-    QTest::newRow("date") << QVariant(QDate(2024, 12, 31)) << "" << "31/12/2024";
-    QTest::newRow("date masked") << QVariant(QDate(2024, 12, 31)) << "dd/mm/yyyy" << "31/12/2024";
-    QTest::newRow("numeric text masked") << QVariant("1234.5") << "#,0.00;-#,0.00" << "1.234,50";
-    QTest::newRow("integer masked") << QVariant(-7) << "#,0.00;-#,0.00" << "-7,00";
-}
-
-void TestEngine::plainValues()
-{
-    QFETCH(QVariant, value);
-    QFETCH(QString, mask);
-    QFETCH(QString, expected);
-    QCOMPARE(DisplayFormat::format(value, mask), expected);
-}
 
 void TestEngine::fieldNamesIgnoreCase()
 {

@@ -1,1 +1,3 @@
-SELECT localtimestamp(0) AS "Data"
+SELECT date_trunc('second', agora::timestamp) AS "Data",
+       extract(timezone FROM agora)::integer AS "Deslocamento"
+FROM (SELECT clock_timestamp() AS agora) relogio
