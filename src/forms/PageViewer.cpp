@@ -67,11 +67,13 @@ void PageViewer::gotoPage(int number)
 {
     if (!m_document || !m_document->isStarted() || m_document->pageCount() == 0)
         return;
-    number = qMax(1, number);
     const int count = m_document->pageCount();
+    const int shown = qBound(1, number, count);
     if (number <= count || m_document->isComplete()) {
         m_waitingFor = 0;
-        showIndex(qMin(number, count) - 1);
+        if (shown == absolutePageNo() && shown != number)
+            emit pageChanged(shown); // asked for a page that does not exist: says which one shows
+        showIndex(shown - 1);
     } else {
         m_waitingFor = number;
     }
