@@ -2,7 +2,7 @@
 
 #include "engine/Report.h"
 
-#include <QList>
+#include <QVarLengthArray>
 
 namespace consumo {
 
@@ -34,7 +34,9 @@ struct PageCheckpoint {
     qint16 openLevels = 0; // groups open, whose headers repeat on a new page
     Step step = Step::BeginRow;
     bool insideBand = false; // the page broke inside a band whose event already ran
-    QList<double> sums;      // running totals, in the paginator's order
+    // Running totals, in the paginator's order; kept inline, so thousands of
+    // checkpoints make one block of memory rather than a small one each.
+    QVarLengthArray<double, 8> sums;
     Report::State state;
 
     bool atEnd() const { return step == Step::End; }

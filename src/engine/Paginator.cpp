@@ -53,7 +53,7 @@ public:
     PageCheckpoint start() const
     {
         PageCheckpoint at;
-        at.sums = QList<double>(qsizetype(m_sumSlots.size()), 0.0);
+        at.sums = QVarLengthArray<double, 8>(qsizetype(m_sumSlots.size()), 0.0);
         at.state = m_report.state();
         return at;
     }
@@ -520,7 +520,7 @@ private:
     QHash<const LayoutElement *, int> m_columns;  // data fields of the layout's own rows
 
     // Carried from page to page through the checkpoint.
-    QList<double> m_sums;
+    QVarLengthArray<double, 8> m_sums;
     int m_openLevels = 0;
     int m_currentRow = 0;
     int m_pageNumber = 1;

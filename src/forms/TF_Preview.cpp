@@ -71,7 +71,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     thumbnails->setIconSize(m_thumbnails->pictureSize());
     thumbnails->setGridSize(m_thumbnails->pictureSize() + QSize(16, 24));
     m_ui->Splitter1->setStretchFactor(1, 1);
-    m_ui->Splitter1->setSizes({m_thumbnails->pictureSize().width() + 60, 800});
+    m_ui->Splitter1->setSizes({260, 800});
 
     m_findTimer = new QTimer(this);
     m_findTimer->setInterval(0);

@@ -2,6 +2,7 @@
 // again from their checkpoints give, item by item, the pages of a whole
 // generation; cancelling keeps a usable document; output streams page by page.
 #include "ModelProbe.h"
+#include "support/CapturedMessages.h"
 #include "support/LayoutRows.h"
 
 #include "engine/PagedDocument.h"
@@ -21,6 +22,7 @@
 
 using namespace consumo;
 using consumo::test::layoutNames;
+using consumo::test::CapturedMessages;
 using consumo::test::layoutRows;
 using consumo::test::ModelProbe;
 
@@ -116,12 +118,6 @@ void layOutAll(PagedDocument &doc)
     while (doc.layOutMore(0)) {
     }
 }
-
-struct CapturedMessages {
-    QStringList messages;
-    CapturedMessages() { ExceptionBoundary::setHandler([this](const QString &m) { messages << m; }); }
-    ~CapturedMessages() { ExceptionBoundary::setHandler({}); }
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The preview window driven as a user drives it: opening, the page field's
 // keys, going to a page, zoom, printing, failures, stopping the page count,
 // the find bar and the side panel.
+#include "support/CapturedMessages.h"
 #include "support/LayoutRows.h"
 #include "support/ModalDriver.h"
 
@@ -32,6 +33,7 @@
 #include <functional>
 
 using namespace consumo;
+using consumo::test::CapturedMessages;
 using consumo::test::layoutRows;
 
 namespace {
@@ -60,12 +62,6 @@ struct Fixture {
         Fixture copy(rows.rowCount());
         return copy.report.generate().pageCount();
     }
-};
-
-struct CapturedMessages {
-    QStringList messages;
-    CapturedMessages() { ExceptionBoundary::setHandler([this](const QString &m) { messages << m; }); }
-    ~CapturedMessages() { ExceptionBoundary::setHandler({}); }
 };
 
 // Opens the preview modally, runs the scenario once the window shows and the
