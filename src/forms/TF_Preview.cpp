@@ -76,6 +76,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     m_findTimer = new QTimer(this);
     m_findTimer->setInterval(0);
 
+    m_ui->ToolBar1->installEventFilter(this);
     m_ui->NumEdit1->installEventFilter(this);
     m_ui->E_Localiza->installEventFilter(this);
     connectHandlers();
@@ -399,6 +400,11 @@ void TF_Preview::CloseFind()
 
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_ui->ToolBar1 && event->type() == QEvent::Resize) {
+        // The line along the tool bar's bottom edge spans its width.
+        m_ui->Bevel_ToolBar->setGeometry(0, m_ui->ToolBar1->height() - 2, m_ui->ToolBar1->width(), 2);
+        return false;
+    }
     if (watched == m_ui->NumEdit1) {
         switch (event->type()) {
         case QEvent::FocusOut:

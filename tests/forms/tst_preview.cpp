@@ -154,7 +154,7 @@ void TestPreview::components()
     TF_Preview preview;
     QCOMPARE(preview.windowTitle(), QString("Visualização"));
     QCOMPARE(preview.size(), QSize(979, 692));
-    QCOMPARE(part<QWidget>(preview, "ToolBar1")->height(), 53);
+    QCOMPARE(part<QWidget>(preview, "ToolBar1")->maximumHeight(), 55);
     struct Button { const char *name; QString text; QString hint; };
     for (const Button &b : {Button{"B_Sair", "&Sair", "Fechar a janela"},
                             Button{"B_Imprime", "&Imprime", "Imprimir o relatório"},
@@ -221,6 +221,9 @@ void TestPreview::stateOnOpen()
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(preview.pageField()));
         QCOMPARE(preview.statusLabel()->text(), QStringLiteral("Página 1 de %1").arg(pages));
         QCOMPARE(f.printEvents, 1);
+        const QWidget *toolBar = part<QWidget>(preview, "ToolBar1");
+        QCOMPARE(toolBar->geometry(), QRect(0, 0, preview.width(), 55));
+        QCOMPARE(part<QWidget>(preview, "Bevel_ToolBar")->geometry(), QRect(0, 53, preview.width(), 2));
         // Page width: the page and its gaps fill the viewer's width.
         const QScrollBar *h = preview.viewer()->horizontalScrollBar();
         QCOMPARE(h->maximum(), 0);
