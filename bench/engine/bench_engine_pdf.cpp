@@ -4,62 +4,21 @@
 // process's memory grows with the page model.
 //
 // Usage: bench_engine_pdf [rows] [rounds]
-#include "engine/MemoryRowSource.h"
+#include "BenchSupport.h"
+
 #include "engine/PdfExporter.h"
-#include "engine/Report.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <algorithm>
-#include <cstdio>
 
 using namespace consumo;
+using namespace consumo::bench;
 
 namespace {
-
-// Resident memory in KiB, from /proc (the benchmark runs on Linux only).
-long residentKiB(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-MemoryRowSource rowsFor(int count)
-{
-    MemoryRowSource rows({"DESC_FAMILIA", "DESC_OBJETO_CUSTO", "CODIGO_MATERIAL", "DESC_MATERIAL", "UND_MATERIAL",
-                          "QUANTIDADE", "VALOR", "VALOR_UNITARIO_MEDIO", "P_DATA_INICIAL", "P_DATA_FINAL"});
-    // 50 materials per cost object, 10 cost objects per family.
-    for (int i = 0; i < count; ++i) {
-        const int family = i / 500;
-        const int object = i / 50;
-        const double quantity = (i % 7) - 2.5;
-        const double value = quantity * (10.0 + i % 13);
-        rows.addRow({QStringLiteral("%1 - FAMILIA %1").arg(family + 1), QStringLiteral("%1 - OBJETO %1").arg(object + 1),
-                     double(10000 + i % 3000), QStringLiteral("MATERIAL DE CONSUMO %1").arg(i % 3000), "UN",
-                     quantity, value, value / quantity, QDate(2024, 1, 1), QDate(2024, 12, 31)});
-    }
-    return rows;
-}
-
-Report loadReport(const MemoryRowSource &rows)
-{
-    Report report = Report::fromFile(QStringLiteral(":/layouts/ppReport_FOM.json"));
-    report.setRowSource(&rows);
-    report.setLabelCaption(QStringLiteral("ppLabel8"), QStringLiteral("Usuário: BENCH"));
-    return report;
-}
 
 // The floor: every text item of the model drawn at its place, nothing else.
 void drawFloor(const PageDocument &doc, const QString &path)
@@ -69,23 +28,11 @@ void drawFloor(const PageDocument &doc, const QString &path)
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF());
     QPainter painter(&writer);
-    const qreal s = 600 / 25.4;
     for (int i = 0; i < doc.pageCount(); ++i) {
         if (i > 0)
             writer.newPage();
-        for (const PageItem &item : doc.pages.at(i).items) {
-            if (item.kind != PageItem::Kind::Text)
-                continue;
-            painter.setFont(item.font);
-            painter.drawText(QPointF(item.rect.left() * s, (item.rect.top() + 2.5) * s), item.text);
-        }
+        drawTexts(painter, doc.pages.at(i));
     }
-}
-
-qreal median(QList<qreal> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
 }
 
 } // namespace
@@ -102,7 +49,7 @@ int main(int argc, char **argv)
     const long rssStart = residentKiB("VmRSS:");
     const MemoryRowSource rows = rowsFor(count);
     const long rssRows = residentKiB("VmRSS:");
-    Report report = loadReport(rows);
+    Report report = fomReport(rows);
 
     // Warm-up: fonts, glyph caches, resources.
     PageDocument model = report.generate();

@@ -140,10 +140,17 @@ void PageRenderer::paint(QPainter &painter, const Page &page, qreal pxPerMm, con
 
 QImage PageRenderer::toImage(const PageDocument &document, int pageIndex, qreal zoom)
 {
-    if (pageIndex < 0 || pageIndex >= document.pageCount() || zoom <= 0)
+    if (pageIndex < 0 || pageIndex >= document.pageCount())
+        return {};
+    return toImage(document.pages.at(pageIndex), document.paperSize, zoom);
+}
+
+QImage PageRenderer::toImage(const Page &page, const QSizeF &paperSize, qreal zoom)
+{
+    if (zoom <= 0)
         return {};
     const qreal pxPerMm = kScreenDpi * zoom / kMmPerInch;
-    const QSize size(qCeil(document.paperSize.width() * pxPerMm), qCeil(document.paperSize.height() * pxPerMm));
+    const QSize size(qCeil(paperSize.width() * pxPerMm), qCeil(paperSize.height() * pxPerMm));
     QImage image(size, QImage::Format_RGB32);
     image.setDotsPerMeterX(qRound(pxPerMm * 1000));
     image.setDotsPerMeterY(qRound(pxPerMm * 1000));
@@ -152,7 +159,7 @@ QImage PageRenderer::toImage(const PageDocument &document, int pageIndex, qreal 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    paint(painter, document.pages.at(pageIndex), pxPerMm);
+    paint(painter, page, pxPerMm);
     return image;
 }
 

@@ -18,6 +18,7 @@ public:
     static void paint(QPainter &painter, const Page &page, qreal pxPerMm, const QPointF &origin = {});
     // The page as a picture; zoom 1.0 is the screen's natural size (96 dpi).
     static QImage toImage(const PageDocument &document, int pageIndex, qreal zoom);
+    static QImage toImage(const Page &page, const QSizeF &paperSize, qreal zoom);
 };
 
 } // namespace consumo

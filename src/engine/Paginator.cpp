@@ -30,53 +30,176 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
-class Run {
+QString pageTitle(int number) { return QStringLiteral("Página %1").arg(number); }
+
+} // namespace
+
+// The paginator's working state. What must survive from one page to the next
+// lives in the checkpoint; the rest belongs to the page being laid out.
+class Paginator::Run {
 public:
+    using Step = PageCheckpoint::Step;
+
     Run(Report &report, const QDateTime &now)
         : m_report(report), m_layout(report.layout()), m_rows(report.rowSource()), m_now(now)
     {
         m_rowCount = m_rows ? m_rows->rowCount() : 0;
+        m_groups = int(m_layout.groups.size());
         m_bodyBottom = m_layout.paperSize.height() - m_layout.margins.bottom() - m_layout.pageFooter.height;
+        if (m_rowCount > 0)
+            resolve();
     }
 
-    PageDocument run()
+    PageCheckpoint start() const
     {
-        m_doc.title = m_layout.title;
-        m_doc.paperSize = m_layout.paperSize;
+        PageCheckpoint at;
+        at.sums = QVarLengthArray<double, 8>(qsizetype(m_sumSlots.size()), 0.0);
+        at.state = m_report.state();
+        return at;
+    }
+
+    LaidOutPage layOut(PageCheckpoint &at)
+    {
+        Q_ASSERT(!at.atEnd());
+        m_report.restoreState(at.state);
+        m_sums = at.sums;
+        m_openLevels = at.openLevels;
+        m_currentRow = at.currentRow;
+        m_pageNumber = at.pageNumber;
+        m_out = LaidOutPage{Page{m_pageNumber, {}}, OutlineNode{pageTitle(m_pageNumber), m_pageNumber - 1, 0, -1, {}}};
         if (m_rowCount == 0) {
             // No rows: one blank page.
-            m_doc.pages.append(Page{1, {}});
-            m_doc.outline.append(OutlineNode{pageTitle(1), 0, 0, -1, {}});
-            return m_doc;
+            at.step = Step::End;
+            return std::move(m_out);
         }
-        resolve();
-        const int groups = int(m_layout.groups.size());
-        startPage(0);
-        for (int r = 0; r < m_rowCount; ++r) {
-            const int level = r == 0 ? 0 : breakLevel(r);
-            if (r > 0 && level < groups) {
-                m_currentRow = r - 1;
-                closeGroups(level, r - 1);
-            }
-            m_currentRow = r;
-            if (r == 0 || level < groups)
-                openGroups(level, r);
-            accumulate(r);
-            printBand(m_layout.detail, r);
+
+        startPage(at.headerRow);
+        m_skipBandEvent = at.insideBand;
+        if (run(at)) {
+            at.step = Step::End;
+            at.state = m_report.state();
         }
-        m_currentRow = m_rowCount - 1;
-        closeGroups(0, m_rowCount - 1);
-        printBand(m_layout.summary, m_rowCount - 1);
-        finishPage();
-        return m_doc;
+        return std::move(m_out);
     }
 
 private:
     struct SumSlot {
         int field = -1;
         int resetLevel = -1;
-        double total = 0;
     };
+
+    // Takes the steps from `at` on until the page is full (false: `at` is
+    // then where the next page starts) or the report ends (true).
+    bool run(PageCheckpoint &at)
+    {
+        for (;;) {
+            switch (at.step) {
+            case Step::BeginRow:
+                if (at.row == m_rowCount) {
+                    m_currentRow = m_rowCount - 1;
+                    at.level = qint16(m_groups - 1);
+                    at.step = Step::CloseAll;
+                    break;
+                }
+                at.breakLevel = qint16(at.row == 0 ? 0 : breakLevel(at.row));
+                if (at.row > 0 && at.breakLevel < m_groups) {
+                    m_currentRow = at.row - 1;
+                    at.level = qint16(m_groups - 1);
+                    at.step = Step::CloseGroup;
+                } else {
+                    at.step = Step::OpenGroups;
+                }
+                break;
+            case Step::CloseGroup:
+                if (at.level < at.breakLevel) {
+                    at.step = Step::OpenGroups;
+                    break;
+                }
+                if (!place(m_layout.groups.at(at.level).footer, at.row - 1))
+                    return breakPage(at, at.row - 1, true);
+                m_openLevels = at.level;
+                --at.level;
+                break;
+            case Step::OpenGroups:
+                m_currentRow = at.row;
+                if (at.row == 0 || at.breakLevel < m_groups) {
+                    for (int i = 0; i < int(m_sumSlots.size()); ++i) {
+                        if (m_sumSlots[i].resetLevel >= at.breakLevel)
+                            m_sums[i] = 0;
+                    }
+                    at.step = Step::MakeRoom;
+                } else {
+                    at.step = Step::Accumulate;
+                }
+                break;
+            case Step::MakeRoom:
+                if (!roomForGroups(at.breakLevel, at.row))
+                    return breakPage(at, at.row, false);
+                at.level = at.breakLevel;
+                at.step = Step::GroupHeader;
+                break;
+            case Step::GroupHeader: {
+                if (at.level >= m_groups) {
+                    at.step = Step::Accumulate;
+                    break;
+                }
+                qreal top = 0;
+                if (!place(m_layout.groups.at(at.level).header, at.row, &top))
+                    return breakPage(at, at.row, true);
+                addOutlineNode(at.level, at.row, top);
+                m_openLevels = at.level + 1;
+                ++at.level;
+                break;
+            }
+            case Step::Accumulate:
+                for (int i = 0; i < int(m_sumSlots.size()); ++i)
+                    m_sums[i] += m_rows->value(at.row, m_sumSlots[i].field).toDouble();
+                at.step = Step::Detail;
+                break;
+            case Step::Detail:
+                if (!place(m_layout.detail, at.row))
+                    return breakPage(at, at.row, true);
+                ++at.row;
+                at.step = Step::BeginRow;
+                break;
+            case Step::CloseAll:
+                if (at.level < 0) {
+                    at.step = Step::Summary;
+                    break;
+                }
+                if (!place(m_layout.groups.at(at.level).footer, m_rowCount - 1))
+                    return breakPage(at, m_rowCount - 1, true);
+                m_openLevels = at.level;
+                --at.level;
+                break;
+            case Step::Summary:
+                if (!place(m_layout.summary, m_rowCount - 1))
+                    return breakPage(at, m_rowCount - 1, true);
+                at.step = Step::Finish;
+                break;
+            case Step::Finish:
+                finishPage();
+                return true;
+            case Step::End:
+                return true;
+            }
+        }
+    }
+
+    // Ends the page; `at` keeps the step that did not fit, to be taken again
+    // at the top of the next page.
+    bool breakPage(PageCheckpoint &at, int headerRow, bool insideBand)
+    {
+        finishPage();
+        at.pageNumber = m_pageNumber + 1;
+        at.headerRow = headerRow;
+        at.insideBand = insideBand;
+        at.currentRow = m_currentRow;
+        at.openLevels = qint16(m_openLevels);
+        at.sums = m_sums;
+        at.state = m_report.state();
+        return false;
+    }
 
     int column(const QString &field) const
     {
@@ -104,7 +227,7 @@ private:
             SumSlot slot;
             slot.field = column(e->field);
             if (!e->resetGroup.isEmpty()) {
-                for (int g = 0; g < m_layout.groups.size(); ++g) {
+                for (int g = 0; g < m_groups; ++g) {
                     if (m_layout.groups.at(g).name.compare(e->resetGroup, Qt::CaseInsensitive) == 0)
                         slot.resetLevel = g;
                 }
@@ -112,7 +235,8 @@ private:
                     throw ModuleError(QStringLiteral("O relatório %1 não tem o grupo %2")
                                           .arg(m_layout.name, e->resetGroup));
             }
-            m_sums.insert(e, slot);
+            m_sumIndex.insert(e, int(m_sumSlots.size()));
+            m_sumSlots.push_back(slot);
         }
     }
 
@@ -132,12 +256,6 @@ private:
                 return false;
         }
         return true;
-    }
-
-    void accumulate(int row)
-    {
-        for (SumSlot &slot : m_sums)
-            slot.total += m_rows->value(row, slot.field).toDouble();
     }
 
     // ---- texts
@@ -164,7 +282,7 @@ private:
         case LayoutElement::Kind::DataField:
             return DisplayFormat::format(fieldValue(e, row), e.format, m_locale);
         case LayoutElement::Kind::Sum:
-            return DisplayFormat::format(m_sums.value(&e).total, e.format, m_locale);
+            return DisplayFormat::format(m_sums.at(m_sumIndex.value(&e)), e.format, m_locale);
         case LayoutElement::Kind::SystemVariable:
             switch (e.variable) {
             case LayoutElement::Variable::Date:
@@ -173,7 +291,7 @@ private:
                 return DisplayFormat::formatDateTime(
                     m_now, e.format.isEmpty() ? QStringLiteral("dd/mm/yyyy hh:nn") : e.format);
             case LayoutElement::Variable::PageNumber:
-                return QString::number(m_doc.pages.size());
+                return QString::number(m_pageNumber);
             }
             break;
         case LayoutElement::Kind::Rule:
@@ -202,7 +320,7 @@ private:
 
     void emitBand(const LayoutBand &band, int row, qreal top)
     {
-        Page &page = m_doc.pages.last();
+        QList<PageItem> &items = m_out.page.items;
         for (const LayoutElement &e : band.elements) {
             PageItem item;
             item.rect = e.rect.translated(m_layout.margins.left(), top);
@@ -241,34 +359,34 @@ private:
                 break;
             }
             }
-            page.items.append(item);
+            items.append(item);
         }
     }
 
-    // Prints a body band, starting a new page first when it does not fit.
-    // Returns the band's top.
-    qreal printBand(const LayoutBand &band, int row)
+    // Prints a body band where the page goes on; false when it does not fit
+    // (its event has run then, and runs no more when the band is placed at
+    // the top of the next page).
+    bool place(const LayoutBand &band, int row, qreal *top = nullptr)
     {
+        if (top)
+            *top = m_y;
         if (band.isEmpty())
-            return m_y;
-        m_report.raiseBandBeforePrint(band.name);
+            return true;
+        if (m_skipBandEvent)
+            m_skipBandEvent = false;
+        else
+            m_report.raiseBandBeforePrint(band.name);
         const qreal h = bandHeight(band, row);
         if (m_pageHasContent && m_y + h > m_bodyBottom + kEpsilon)
-            newPage(row);
-        const qreal top = m_y;
-        emitBand(band, row, top);
+            return false;
+        emitBand(band, row, m_y);
         m_y += h;
         m_pageHasContent = true;
-        return top;
+        return true;
     }
-
-    QString pageTitle(int number) const { return QStringLiteral("Página %1").arg(number); }
 
     void startPage(int row)
     {
-        const int number = int(m_doc.pages.size()) + 1;
-        m_doc.pages.append(Page{number, {}});
-        m_doc.outline.append(OutlineNode{pageTitle(number), number - 1, 0, -1, {}});
         m_outlinePath.assign(m_layout.groups.size(), nullptr);
         m_y = m_layout.margins.top();
         if (!m_layout.pageHeader.isEmpty()) {
@@ -299,12 +417,6 @@ private:
         emitBand(footer, m_currentRow, m_layout.paperSize.height() - m_layout.margins.bottom() - footer.height);
     }
 
-    void newPage(int row)
-    {
-        finishPage();
-        startPage(row);
-    }
-
     // ---- groups
 
     qreal headersHeight(int from, int to, int row) const
@@ -326,19 +438,18 @@ private:
     // Height of the whole group of `level` that starts at `row`.
     qreal groupHeight(int level, int row) const
     {
-        const int groups = int(m_layout.groups.size());
-        qreal h = headersHeight(level, groups, row);
+        qreal h = headersHeight(level, m_groups, row);
         int last = row;
         for (int i = row; i < m_rowCount && sameGroup(i, row, level); ++i) {
             if (i > row) {
                 const int inner = breakLevel(i);
-                if (inner < groups)
-                    h += footersHeight(inner, groups, i - 1) + headersHeight(inner, groups, i);
+                if (inner < m_groups)
+                    h += footersHeight(inner, m_groups, i - 1) + headersHeight(inner, m_groups, i);
             }
             h += bandHeight(m_layout.detail, i);
             last = i;
         }
-        return h + footersHeight(level, groups, last);
+        return h + footersHeight(level, m_groups, last);
     }
 
     qreal freshPageRoom(int level, int row) const
@@ -353,45 +464,20 @@ private:
 
     // A group never starts with its header alone at the foot of a page, and a
     // keep-together group moves whole to the next page when it fits there.
-    void makeRoomForGroups(int level, int row)
+    // False when the groups opening at `row` need a new page.
+    bool roomForGroups(int level, int row) const
     {
         if (!m_pageHasContent)
-            return;
-        const int groups = int(m_layout.groups.size());
-        qreal need = headersHeight(level, groups, row) + bandHeight(m_layout.detail, row);
-        for (int g = level; g < groups; ++g) {
+            return true;
+        qreal need = headersHeight(level, m_groups, row) + bandHeight(m_layout.detail, row);
+        for (int g = level; g < m_groups; ++g) {
             if (!m_layout.groups.at(g).keepTogether)
                 continue;
             const qreal whole = headersHeight(level, g, row) + groupHeight(g, row);
             if (whole - headersHeight(level, g, row) <= freshPageRoom(g, row) + kEpsilon)
                 need = qMax(need, whole);
         }
-        if (m_y + need > m_bodyBottom + kEpsilon)
-            newPage(row);
-    }
-
-    void openGroups(int level, int row)
-    {
-        const int groups = int(m_layout.groups.size());
-        for (SumSlot &slot : m_sums) {
-            if (slot.resetLevel >= level)
-                slot.total = 0;
-        }
-        makeRoomForGroups(level, row);
-        for (int g = level; g < groups; ++g) {
-            const LayoutBand &header = m_layout.groups.at(g).header;
-            const qreal top = printBand(header, row);
-            addOutlineNode(g, row, top);
-            m_openLevels = g + 1;
-        }
-    }
-
-    void closeGroups(int level, int row)
-    {
-        for (int g = int(m_layout.groups.size()) - 1; g >= level; --g) {
-            printBand(m_layout.groups.at(g).footer, row);
-            m_openLevels = g;
-        }
+        return m_y + need <= m_bodyBottom + kEpsilon;
     }
 
     void addOutlineNode(int level, int row, qreal top)
@@ -406,8 +492,8 @@ private:
         }
         if (title.isEmpty())
             title = DisplayFormat::plain(m_rows->value(row, m_breakColumns[level]), m_locale);
-        OutlineNode node{title, int(m_doc.pages.size()) - 1, top, level, {}};
-        OutlineNode *parent = &m_doc.outline.last();
+        OutlineNode node{title, m_pageNumber - 1, top, level, {}};
+        OutlineNode *parent = &m_out.outline;
         for (int g = level - 1; g >= 0; --g) {
             if (m_outlinePath[g]) {
                 parent = m_outlinePath[g];
@@ -426,24 +512,42 @@ private:
     const QDateTime m_now;
     const QLocale m_locale;
     int m_rowCount = 0;
-    int m_currentRow = 0;
-    std::vector<int> m_breakColumns;
-    QHash<const LayoutElement *, SumSlot> m_sums;
-    QHash<const LayoutElement *, int> m_columns; // data fields of the layout's own rows
-
-    PageDocument m_doc;
-    qreal m_y = 0;
+    int m_groups = 0;
     qreal m_bodyBottom = 0;
-    bool m_pageHasContent = false;
+    std::vector<int> m_breakColumns;
+    std::vector<SumSlot> m_sumSlots;
+    QHash<const LayoutElement *, int> m_sumIndex; // sum element -> its slot
+    QHash<const LayoutElement *, int> m_columns;  // data fields of the layout's own rows
+
+    // Carried from page to page through the checkpoint.
+    QVarLengthArray<double, 8> m_sums;
     int m_openLevels = 0;
+    int m_currentRow = 0;
+    int m_pageNumber = 1;
+
+    // The page being laid out.
+    LaidOutPage m_out;
+    qreal m_y = 0;
+    bool m_pageHasContent = false;
+    bool m_skipBandEvent = false;
     std::vector<OutlineNode *> m_outlinePath; // last group node per level on this page
 };
 
-} // namespace
-
-PageDocument Paginator::paginate(Report &report, const QDateTime &now)
+Paginator::Paginator(Report &report, const QDateTime &now)
+    : m_run(std::make_unique<Run>(report, now))
 {
-    return Run(report, now).run();
+}
+
+Paginator::~Paginator() = default;
+
+PageCheckpoint Paginator::start() const
+{
+    return m_run->start();
+}
+
+LaidOutPage Paginator::layOut(PageCheckpoint &at)
+{
+    return m_run->layOut(at);
 }
 
 } // namespace consumo

@@ -1,37 +1,67 @@
 #include "engine/PdfExporter.h"
 
 #include "engine/PageRenderer.h"
+#include "engine/PageStream.h"
+#include "engine/Report.h"
 #include "errors/ModuleError.h"
 
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <functional>
 
 namespace consumo {
 
 namespace {
-constexpr int kResolution = 600;
-}
 
-void PdfExporter::write(const PageDocument &document, const QString &path)
+constexpr int kResolution = 600;
+
+// Draws pages into the file while nextPage hands one out.
+void writePages(const QString &title, const QSizeF &paperSize, const QString &path,
+                const std::function<bool(Page &)> &nextPage)
 {
     QPdfWriter writer(path);
     writer.setResolution(kResolution);
-    writer.setTitle(document.title);
+    writer.setTitle(title);
     writer.setCreator(QStringLiteral("Consumo por Objeto de Custo"));
-    const QPageSize size(document.paperSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
+    const QPageSize size(paperSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
     writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
     QPainter painter;
     if (!painter.begin(&writer))
         throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0)
+    Page page;
+    for (bool first = true; nextPage(page); first = false) {
+        if (!first)
             writer.newPage();
-        PageRenderer::paint(painter, document.pages.at(i), kResolution / 25.4);
+        PageRenderer::paint(painter, page, kResolution / 25.4);
     }
     if (!painter.end())
         throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
+}
+
+} // namespace
+
+void PdfExporter::write(const PageDocument &document, const QString &path)
+{
+    int next = 0;
+    writePages(document.title, document.paperSize, path, [&](Page &page) {
+        if (next >= document.pageCount())
+            return false;
+        page = document.pages.at(next++);
+        return true;
+    });
+}
+
+void PdfExporter::write(Report &report, const QString &path)
+{
+    PageStream stream(report);
+    writePages(report.layout().title, report.layout().paperSize, path, [&](Page &page) {
+        if (!stream.hasNext())
+            return false;
+        page = stream.next().page;
+        return true;
+    });
 }
 
 } // namespace consumo

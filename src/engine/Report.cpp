@@ -1,7 +1,7 @@
 #include "engine/Report.h"
 
 #include "engine/LayoutReader.h"
-#include "engine/Paginator.h"
+#include "engine/PageStream.h"
 #include "errors/ModuleError.h"
 
 namespace consumo {
@@ -29,13 +29,18 @@ void Report::setLabelCaption(const QString &label, const QString &caption)
 {
     if (!findElement(label, LayoutElement::Kind::Label))
         throw ModuleError(QStringLiteral("O relatório %1 não tem o rótulo %2").arg(m_layout.name, label));
-    m_captions.insert(label.toLower(), caption);
+    const QString key = label.toLower();
+    // Writing the same caption again keeps the state shared with the pages' checkpoints.
+    const auto it = m_state.captions.constFind(key);
+    if (it != m_state.captions.cend() && *it == caption)
+        return;
+    m_state.captions.insert(key, caption);
 }
 
 QString Report::labelCaption(const QString &label) const
 {
-    const auto it = m_captions.constFind(label.toLower());
-    if (it != m_captions.cend())
+    const auto it = m_state.captions.constFind(label.toLower());
+    if (it != m_state.captions.cend())
         return *it;
     const LayoutElement *e = findElement(label, LayoutElement::Kind::Label);
     return e ? e->text : QString();
@@ -45,12 +50,16 @@ void Report::setImage(const QString &imageName, const QImage &image)
 {
     if (!findElement(imageName, LayoutElement::Kind::Image))
         throw ModuleError(QStringLiteral("O relatório %1 não tem a imagem %2").arg(m_layout.name, imageName));
-    m_images.insert(imageName.toLower(), image);
+    const QString key = imageName.toLower();
+    const auto it = m_state.images.constFind(key);
+    if (it != m_state.images.cend() && it->cacheKey() == image.cacheKey())
+        return;
+    m_state.images.insert(key, image);
 }
 
 QImage Report::image(const QString &imageName) const
 {
-    return m_images.value(imageName.toLower());
+    return m_state.images.value(imageName.toLower());
 }
 
 void Report::setNamedSource(const QString &pipeline, const RowSource *rows, int currentRow)
@@ -84,12 +93,25 @@ void Report::raiseBandBeforePrint(const QString &bandName)
         (*it)(*this);
 }
 
-PageDocument Report::generate()
+QDateTime Report::beginGeneration()
 {
     if (m_beforePrint)
         m_beforePrint(*this);
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    return Paginator::paginate(*this, now);
+    return m_clock ? m_clock() : QDateTime::currentDateTime();
+}
+
+PageDocument Report::generate()
+{
+    PageStream stream(*this);
+    PageDocument document;
+    document.title = m_layout.title;
+    document.paperSize = m_layout.paperSize;
+    while (stream.hasNext()) {
+        LaidOutPage next = stream.next();
+        document.pages.append(std::move(next.page));
+        document.outline.append(std::move(next.outline));
+    }
+    return document;
 }
 
 } // namespace consumo

@@ -14,10 +14,18 @@ class RowSource;
 
 // A layout ready to generate: its label captions and images as set at run
 // time, the row sources it reads and its print events. Row sources are not
-// owned; they must outlive generate().
+// owned; they must outlive generate() and every page stream or paged
+// document made from the report.
 class Report {
 public:
     using Handler = std::function<void(Report &)>;
+
+    // What the print events write: label captions and images. Implicitly
+    // shared, so a copy kept with every page costs nothing until it changes.
+    struct State {
+        QHash<QString, QString> captions; // lower-case label name -> caption
+        QHash<QString, QImage> images;    // lower-case image name -> picture
+    };
 
     explicit Report(Layout layout = {});
     static Report fromFile(const QString &path);
@@ -40,7 +48,9 @@ public:
 
     // Raised once each time the layout starts generating.
     void setBeforePrint(Handler handler) { m_beforePrint = std::move(handler); }
-    // Raised each time the named band is about to print, reprints included.
+    // Raised each time the named band is about to print, reprints included,
+    // and again when a page is laid out again for showing: a band event
+    // writes from the report's state and its own inputs, never counts.
     void setBandBeforePrint(const QString &bandName, Handler handler);
     void raiseBandBeforePrint(const QString &bandName);
 
@@ -49,15 +59,21 @@ public:
     void setAllowPrintToFile(bool allow) { m_allowPrintToFile = allow; }
     bool allowPrintToFile() const { return m_allowPrintToFile; }
 
-    // Raises the before-print event, then lays the rows out into pages.
+    const State &state() const { return m_state; }
+    void restoreState(const State &state) { m_state = state; }
+
+    // Raises the before-print event; returns the moment the date and time
+    // variables show. Every generation starts here.
+    QDateTime beginGeneration();
+    // Raises the before-print event, then lays every page out. For tests and
+    // small reports; PagedDocument and PageStream keep one page at a time.
     PageDocument generate();
 
 private:
     const LayoutElement *findElement(const QString &name, LayoutElement::Kind kind) const;
 
     Layout m_layout;
-    QHash<QString, QString> m_captions; // lower-case label name -> caption
-    QHash<QString, QImage> m_images;    // lower-case image name -> picture
+    State m_state;
     const RowSource *m_rows = nullptr;
     struct Named { const RowSource *rows = nullptr; int row = 0; };
     QHash<QString, Named> m_named;

@@ -23,6 +23,22 @@ QRectF matchRect(const PageItem &item, int offset, int length)
 
 } // namespace
 
+QList<TextSearch::Hit> TextSearch::findAll(const Page &page, int pageIndex, const QString &text)
+{
+    QList<Hit> hits;
+    if (text.isEmpty())
+        return hits;
+    for (int i = 0; i < page.items.size(); ++i) {
+        const PageItem &it = page.items.at(i);
+        if (it.kind != PageItem::Kind::Text)
+            continue;
+        for (qsizetype at = it.text.indexOf(text, 0, Qt::CaseInsensitive); at >= 0;
+             at = it.text.indexOf(text, at + 1, Qt::CaseInsensitive))
+            hits.append(Hit{pageIndex, i, int(at), matchRect(it, int(at), int(text.size()))});
+    }
+    return hits;
+}
+
 TextSearch::Hit TextSearch::findFirst(const PageDocument &document, const QString &text)
 {
     return findNext(document, text, Hit{});
@@ -30,20 +46,11 @@ TextSearch::Hit TextSearch::findFirst(const PageDocument &document, const QStrin
 
 TextSearch::Hit TextSearch::findNext(const PageDocument &document, const QString &text, const Hit &after)
 {
-    if (text.isEmpty())
-        return {};
-    int page = after.isValid() ? after.page : 0;
-    int item = after.isValid() ? after.item : 0;
-    int from = after.isValid() ? after.offset + 1 : 0;
-    for (; page < document.pageCount(); ++page, item = 0, from = 0) {
-        const QList<PageItem> &items = document.pages.at(page).items;
-        for (; item < items.size(); ++item, from = 0) {
-            const PageItem &it = items.at(item);
-            if (it.kind != PageItem::Kind::Text)
-                continue;
-            const qsizetype at = it.text.indexOf(text, from, Qt::CaseInsensitive);
-            if (at >= 0)
-                return Hit{page, item, int(at), matchRect(it, int(at), int(text.size()))};
+    for (int page = after.isValid() ? after.page : 0; page < document.pageCount(); ++page) {
+        for (const Hit &hit : findAll(document.pages.at(page), page, text)) {
+            if (!after.isValid() || page > after.page || hit.item > after.item
+                || (hit.item == after.item && hit.offset > after.offset))
+                return hit;
         }
     }
     return {};

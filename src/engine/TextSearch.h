@@ -20,6 +20,9 @@ public:
     // beginning. Invalid when there is none.
     static Hit findNext(const PageDocument &document, const QString &text, const Hit &after);
     static Hit findFirst(const PageDocument &document, const QString &text);
+    // Every occurrence on one page, in reading order; `pageIndex` is what
+    // the hits carry as their page.
+    static QList<Hit> findAll(const Page &page, int pageIndex, const QString &text);
 };
 
 } // namespace consumo
