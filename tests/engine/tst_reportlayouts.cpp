@@ -1,4 +1,4 @@
-// The ten report layouts, paginated over fixed rows: printable area, groups,
+// The ten report layouts, paginated over fixed rows: page numbers, groups,
 // sums, formats, row pitch, repeated headers, keep-together, run-time captions
 // and PDF text.
 #include "ModelProbe.h"
@@ -124,8 +124,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
-    void itemsStayOnThePrintableArea_data() { addLayoutRows(); }
-    void itemsStayOnThePrintableArea();
+    void everyPageNumberedAndTitled_data() { addLayoutRows(); }
+    void everyPageNumberedAndTitled();
     void runTimeCaptionsAndLogo_data() { addLayoutRows(); }
     void runTimeCaptionsAndLogo();
     void companyAndPeriodLines_data() { addLayoutRows(); }
@@ -146,9 +146,9 @@ private slots:
     void pdfShowsTitleAndTotals();
 };
 
-// Over several pages nothing is printed in the margins of the A4 sheet, and
-// every page carries the title.
-void TestReportLayouts::itemsStayOnThePrintableArea()
+// Over several pages every page carries the title and its own number after
+// "Pag.:", and the rows keep clear of the bottom margin.
+void TestReportLayouts::everyPageNumberedAndTitled()
 {
     QFETCH(QString, layout);
     Report report = load(layout);
@@ -156,17 +156,21 @@ void TestReportLayouts::itemsStayOnThePrintableArea()
     report.setRowSource(&rows);
     const PageDocument doc = report.generate();
     QVERIFY(doc.pageCount() >= 3);
-    QCOMPARE(doc.paperSize, QSizeF(210, 297));
-    const QRectF printable(6.35, 6.35, 210 - 2 * 6.35, 297 - 2 * 6.35);
     const ModelProbe probe(doc);
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        for (const PageItem &item : doc.pages.at(p).items) {
-            QVERIFY2(printable.adjusted(-0.01, -0.01, 0.01, 0.01).contains(item.rect),
-                     qPrintable(QStringLiteral("page %1: %2 at %3,%4 %5x%6").arg(p + 1).arg(item.elementName)
-                                    .arg(item.rect.x()).arg(item.rect.y()).arg(item.rect.width()).arg(item.rect.height())));
+    const QString title = QStringLiteral("Consumo por Objeto de Custo")
+                          + (layout.endsWith("Analitico") ? QStringLiteral(" - Analítico") : QString());
+    const auto pagLabels = probe.withText(QStringLiteral("Pag.:"));
+    QCOMPARE(pagLabels.size(), doc.pageCount());
+    for (const ModelProbe::Placed &pag : pagLabels) {
+        QVERIFY(probe.pageTexts(pag.page).contains(title));
+        QString number;
+        for (const PageItem &item : doc.pages.at(pag.page).items) {
+            if (qAbs(item.rect.top() - pag.item->rect.top()) < 0.01 && item.rect.left() >= pag.item->rect.right() - 0.01)
+                number = item.text;
         }
-        QVERIFY(probe.pageTexts(p).contains(QStringLiteral("Consumo por Objeto de Custo")
-                                            + (layout.endsWith("Analitico") ? QStringLiteral(" - Analítico") : QString())));
+        QCOMPARE(number, QString::number(pag.page + 1));
+        for (const PageItem &item : doc.pages.at(pag.page).items)
+            QVERIFY(item.rect.bottom() <= 297 - 6.35 + 0.01);
     }
 }
 

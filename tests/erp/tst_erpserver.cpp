@@ -186,7 +186,7 @@ void TestErpServer::sessionIdCannotBeTaken()
     // A condition of the client's own, cheap enough to run first over a full
     // scan, sees the client's rows only.
     TestDatabase::exec(client.get(), QStringLiteral(
-        "CREATE FUNCTION cliente.espia(v text) RETURNS boolean LANGUAGE plpgsql COST 0.0000001 AS "
+        "CREATE OR REPLACE FUNCTION cliente.espia(v text) RETURNS boolean LANGUAGE plpgsql COST 0.0000001 AS "
         "$$ BEGIN RAISE NOTICE '%', v; RETURN true; END $$; "
         "SET enable_indexscan = off; SET enable_bitmapscan = off"));
     QCOMPARE(column(client.get(), QString::fromLatin1(table->spied)), QStringLiteral("20"));
