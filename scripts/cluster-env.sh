@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by ./run, ./test and bench/sql/run.sh.
 #   use_private_cluster DIR
 # Starts the private cluster in DIR (scripts/pg-cluster.sh) and points libpq at it.

@@ -23,7 +23,7 @@ owner() { if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi; }
 
 case "$cmd" in
   start)
-    mkdir -p -m 700 "$dir"
+    [ -d "$dir" ] || (umask 077 && mkdir -p "$dir")
     [ "$(id -u)" -eq 0 ] && [ "$(stat -c %U "$dir")" = root ] && chown postgres:postgres "$dir"
     # A folder in /tmp that someone else made first must not hold our server.
     if [ "$(stat -c %U "$dir")" != "$(owner)" ] || [ -n "$(find "$dir" -maxdepth 0 -perm /022)" ]; then
