@@ -145,10 +145,8 @@ private slots:
     void resizing_data();
     void resizing();
     void concreteFormKeepsItsOwnSize();
-    void toolbarMnemonics_data();
-    void toolbarMnemonics();
-    void popupMenu_data();
-    void popupMenu();
+    void shortcutKeys_data();
+    void shortcutKeys();
 
     void enterKey_data();
     void enterKey();
@@ -215,90 +213,63 @@ void TestBaseForms::concreteFormKeepsItsOwnSize()
     QCOMPARE(form.toolBar()->width(), 700);
 }
 
-void TestBaseForms::toolbarMnemonics_data()
+void TestBaseForms::shortcutKeys_data()
 {
     QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("fromMenu");    // the pop-up menu's item, or the button's Alt+letter
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("action");   // empty: the form closes
-    QTest::newRow("print: Alt+V") << "print" << int(Qt::Key_V) << "click:B_Visualiza";
-    QTest::newRow("print: Alt+I") << "print" << int(Qt::Key_I) << "click:B_Imprime";
-    QTest::newRow("print: Alt+S") << "print" << int(Qt::Key_S) << "";
-    QTest::newRow("single: Alt+S") << "single" << int(Qt::Key_S) << "";
+    QTest::newRow("print: Alt+V") << "print" << false << int(Qt::Key_V) << "click:B_Visualiza";
+    QTest::newRow("print: Alt+I") << "print" << false << int(Qt::Key_I) << "click:B_Imprime";
+    QTest::newRow("print: Alt+S") << "print" << false << int(Qt::Key_S) << "";
+    QTest::newRow("single: Alt+S") << "single" << false << int(Qt::Key_S) << "";
+    QTest::newRow("print: menu Visualiza") << "print" << true << int(Qt::Key_V) << "menu:Visualiza1";
+    QTest::newRow("print: menu Imprime") << "print" << true << int(Qt::Key_I) << "menu:Imprime1";
+    QTest::newRow("single: menu Sair") << "single" << true << int(Qt::Key_S) << "";
 }
 
-// The underlined letter of a tool bar button clicks it, through the guard.
-void TestBaseForms::toolbarMnemonics()
+// The underlined letter of a tool bar button clicks it, through the guard; a
+// right click opens the form's pop-up menu, whose items run the menu handlers.
+void TestBaseForms::shortcutKeys()
 {
     QFETCH(QString, family);
+    QFETCH(bool, fromMenu);
     QFETCH(int, key);
     QFETCH(QString, action);
 
     std::unique_ptr<QDialog> form;
     ReportForm *report = nullptr;
     QWidget *field = nullptr;
+    QMenu *menu = nullptr;
     if (family == "single") {
         auto f = std::make_unique<SingleForm>();
         field = f->controls.edit;
+        menu = f->popupMenu();
         form = std::move(f);
     } else {
         auto f = std::make_unique<ReportForm>();
         report = f.get();
         field = f->controls.edit;
+        menu = f->popupMenu();
         form = std::move(f);
     }
     QVERIFY(showAndActivate(form.get()));
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     field->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(field, Qt::Key(key), Qt::AltModifier);
+    if (fromMenu) {
+        const QPoint at(20, form->height() - 10);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, form->mapToGlobal(at));
+        QApplication::sendEvent(form.get(), &rightClick);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key(key));
+        QTRY_VERIFY(!menu->isVisible());
+    } else {
+        QTest::keyClick(field, Qt::Key(key), Qt::AltModifier);
+    }
     if (action.isEmpty()) {
         QTRY_VERIFY(!form->isVisible());
     } else {
         QTRY_COMPARE(report->actions(), QStringList{action});
-        QVERIFY(form->isVisible());
-    }
-}
-
-void TestBaseForms::popupMenu_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("action");   // empty: the form closes
-    QTest::newRow("print: Visualiza") << "print" << int(Qt::Key_V) << "menu:Visualiza1";
-    QTest::newRow("print: Imprime") << "print" << int(Qt::Key_I) << "menu:Imprime1";
-    QTest::newRow("single: Sair") << "single" << int(Qt::Key_S) << "";
-}
-
-// A right click opens the form's pop-up menu; its items run the menu handlers.
-void TestBaseForms::popupMenu()
-{
-    QFETCH(QString, family);
-    QFETCH(int, key);
-    QFETCH(QString, action);
-
-    std::unique_ptr<QDialog> form;
-    ReportForm *report = nullptr;
-    QMenu *menu = nullptr;
-    if (family == "single") {
-        auto f = std::make_unique<SingleForm>();
-        menu = f->popupMenu();
-        form = std::move(f);
-    } else {
-        auto f = std::make_unique<ReportForm>();
-        report = f.get();
-        menu = f->popupMenu();
-        form = std::move(f);
-    }
-    QVERIFY(showAndActivate(form.get()));
-    const QPoint at(20, form->height() - 10);
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, form->mapToGlobal(at));
-    QApplication::sendEvent(form.get(), &rightClick);
-    QTRY_VERIFY(menu->isVisible());
-    QTest::keyClick(menu, Qt::Key(key));
-    QTRY_VERIFY(!menu->isVisible());
-    if (action.isEmpty()) {
-        QTRY_VERIFY(!form->isVisible());
-    } else {
-        QCOMPARE(report->actions(), QStringList{action});
         QVERIFY(form->isVisible());
     }
 }
