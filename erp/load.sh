@@ -16,6 +16,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+[[ -z "$demo" || "$demo" =~ ^[0-9]+$ ]] || { echo "--demo takes a whole number" >&2; exit 2; }
 psql_q() { psql -X -q -v ON_ERROR_STOP=1 "$@"; }
 if [ $fresh -eq 1 ]; then
   psql_q -d postgres -c "DROP DATABASE IF EXISTS \"$db\" WITH (FORCE)" -c "CREATE DATABASE \"$db\""

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # A private PostgreSQL 15 cluster for the tests and the demo.
 #   pg-cluster.sh start DIR   -> creates (once) and starts a cluster in DIR, prints the
-#                                 environment lines (PGHOST, PGPORT, PGUSER) to source
+#                                 environment lines to evaluate: the libpq settings that
+#                                 reach it (PGHOST, PGPORT, PGUSER, with every libpq setting
+#                                 that could point elsewhere removed) and
+#                                 CONSUMO_PG_STARTED=1 when this call started the server
 #   pg-cluster.sh stop DIR
+# Callers go through scripts/cluster-env.sh, which stops them when the start fails.
 # The server refuses to run as root, so it runs as the "postgres" system user.
 # It listens on a Unix socket inside DIR only, with trust authentication: nothing
-# outside this machine's file system can reach it.
+# outside this machine's file system can reach it, and DIR is open to its owner only.
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=$(realpath -m "${2:?cluster folder}")
@@ -15,11 +19,17 @@ bindir=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
 as_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
+owner() { if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi; }
 
 case "$cmd" in
   start)
-    mkdir -p "$dir"
-    [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir"
+    [ -d "$dir" ] || (umask 077 && mkdir -p "$dir")
+    [ "$(id -u)" -eq 0 ] && [ "$(stat -c %U "$dir")" = root ] && chown postgres:postgres "$dir"
+    # A folder in /tmp that someone else made first must not hold our server.
+    if [ "$(stat -c %U "$dir")" != "$(owner)" ] || [ -n "$(find "$dir" -maxdepth 0 -perm /022)" ]; then
+      echo "$dir belongs to $(stat -c %U "$dir") or is writable by others; remove it or choose another folder" >&2
+      exit 1
+    fi
     if [ ! -f "$dir/data/PG_VERSION" ]; then
       as_pg "$bindir/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log" >&2; exit 1; }
@@ -36,11 +46,14 @@ maintenance_work_mem = 512MB
 max_connections = 60
 CONF
     fi
+    started=0
     if ! as_pg "$bindir/pg_ctl" -D "$dir/data" status >/dev/null 2>&1; then
       as_pg "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w start >/dev/null \
         || { cat "$dir/server.log" >&2; exit 1; }
+      started=1
     fi
-    echo "export PGHOST='$dir' PGPORT=5439 PGUSER=postgres"
+    echo "unset PGHOSTADDR PGSERVICE PGSERVICEFILE PGDATABASE PGOPTIONS PGTARGETSESSIONATTRS PGREQUIRESSL"
+    echo "export PGHOST='$dir' PGPORT=5439 PGUSER=postgres CONSUMO_PG_STARTED=$started"
     ;;
   stop)
     if [ -f "$dir/data/PG_VERSION" ]; then

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when missing.
+#   setup-packages.sh        what ./run and ./test need
+#   setup-packages.sh --ci   also the compiler and sanitizer runtime of the checking build
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
@@ -7,6 +9,11 @@ packages=(
   libpq-dev postgresql-15 postgresql-client-15
   fonts-liberation poppler-utils
 )
+case "${1:-}" in
+  "") ;;
+  --ci) packages+=(clang-14 libclang-rt-14-dev) ;;
+  *) echo "usage: $0 [--ci]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -4,11 +4,17 @@
 -- Dates are Oracle DATEs (they carry a time of day): timestamp(0) here.
 
 -- ---------------------------------------------------------------- karvo
-CREATE TABLE karvo.karvo_session (
+-- Session parameter rows that the host leaves for the module. They belong to the
+-- database session that wrote them, as the scratch value list below: the base
+-- table carries the session id and karvo.karvo_session (a view) shows the
+-- session's own rows.
+CREATE TABLE karvo.karvo_session_sessao (
+  sessao   varchar(40) NOT NULL,
   name     varchar(100) NOT NULL,
   c_value  varchar(4000),
   n_value  numeric
 );
+CREATE INDEX karvo_session_sessao_ix ON karvo.karvo_session_sessao (sessao);
 
 CREATE TABLE karvo.config_karvo (
   plano_contas_unificado numeric(1) NOT NULL DEFAULT 0,

@@ -1,5 +1,5 @@
--- Session state of an ERP connection: language settings, current company and
--- the session's own scratch value list.
+-- Session state of an ERP connection: language settings, current company, and
+-- the session's own parameter rows and scratch value list.
 
 -- National-language settings of an ERP session: dates typed day first
 -- ('25/12/2026' is 25 December), dates shown as ISO. Numbers always use the
@@ -26,46 +26,79 @@ RETURNS numeric LANGUAGE sql STABLE AS $$
   SELECT nullif(current_setting('karvo.empresa', true), '')::numeric;
 $$;
 
--- Removes scratch rows of sessions that no longer exist. Runs with the owner's
--- rights because other users' sessions are hidden from pg_stat_activity.
-CREATE OR REPLACE FUNCTION karvo.limpa_clausula_in_orfa()
-RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog AS $$
-  DELETE FROM karvo.clausula_in_sessao s
-   WHERE NOT EXISTS (
-         SELECT 1 FROM pg_stat_activity a
-          WHERE a.pid::text || '.' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS') = s.sessao);
+-- Id of a database session: backend pid plus backend start time (a pid alone is
+-- reused by later sessions), the start as microseconds since the epoch so that
+-- the id does not follow the session's time zone.
+CREATE OR REPLACE FUNCTION karvo.id_sessao(p_pid integer, p_inicio timestamptz)
+RETURNS text LANGUAGE sql STABLE AS $$
+  SELECT p_pid::text || '.' || (extract(epoch FROM p_inicio) * 1000000)::bigint::text;
 $$;
 
--- Id of this database session: backend pid plus backend start time (a pid alone
--- is reused by later sessions). Computed once per session and kept in the
--- setting karvo.sessao; the first call also purges rows of dead sessions.
-CREATE OR REPLACE FUNCTION karvo.inicia_sessao()
+-- Id of this database session, read every time from the server's own record of
+-- the backend, never from a setting: a client cannot take another session's id.
+-- These functions run with the owner's rights because a role in use (SET ROLE)
+-- may not see the backend records; the owner must see every one (a superuser,
+-- or a member of pg_read_all_stats), or the rows cannot be written at all.
+CREATE OR REPLACE FUNCTION karvo.sessao_atual()
+RETURNS text LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog AS $$
+  SELECT karvo.id_sessao(a.pid, a.backend_start) FROM pg_stat_get_activity(pg_backend_pid()) a;
+$$;
+
+-- Removes the rows of sessions that have ended. A row stays while a backend with
+-- its pid runs whose start cannot be read; rows another session has locked are
+-- left for a later purge instead of waiting for it.
+CREATE OR REPLACE FUNCTION karvo.limpa_sessoes_encerradas()
+RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+  v_tabela text;
+BEGIN
+  -- The backend records are otherwise read once per transaction: a session that
+  -- began after that read would look ended.
+  PERFORM pg_stat_clear_snapshot();
+  FOREACH v_tabela IN ARRAY ARRAY['clausula_in_sessao', 'karvo_session_sessao'] LOOP
+    EXECUTE format($q$
+      DELETE FROM karvo.%1$I s
+       WHERE s.ctid IN (SELECT x.ctid FROM karvo.%1$I x
+                         WHERE NOT EXISTS (
+                               SELECT 1 FROM pg_stat_get_activity(NULL) a
+                                WHERE a.pid = split_part(x.sessao, '.', 1)::integer
+                                  AND (a.backend_start IS NULL
+                                       OR karvo.id_sessao(a.pid, a.backend_start) = x.sessao))
+                           FOR UPDATE SKIP LOCKED)$q$, v_tabela);
+  END LOOP;
+END
+$$;
+
+-- Session id of a row being written. The first write of a session also purges
+-- the rows of ended sessions; the setting only records that the purge was done,
+-- so a client that sets it skips the purge and nothing else.
+CREATE OR REPLACE FUNCTION karvo.sessao_da_linha()
 RETURNS text LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 DECLARE
-  v_id text;
+  v_id text := karvo.sessao_atual();
 BEGIN
-  SELECT a.pid::text || '.' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')
-    INTO v_id
-    FROM pg_stat_activity a
-   WHERE a.pid = pg_backend_pid();
-  PERFORM set_config('karvo.sessao', v_id, false);
-  PERFORM karvo.limpa_clausula_in_orfa();
+  IF current_setting('karvo.sessao_limpa', true) IS DISTINCT FROM v_id THEN
+    PERFORM karvo.limpa_sessoes_encerradas();
+    PERFORM set_config('karvo.sessao_limpa', v_id, false);
+  END IF;
   RETURN v_id;
 END
 $$;
 
-CREATE OR REPLACE FUNCTION karvo.sessao_atual()
-RETURNS text LANGUAGE sql STABLE AS $$
-  SELECT coalesce(nullif(current_setting('karvo.sessao', true), ''), karvo.inicia_sessao());
-$$;
+ALTER TABLE karvo.clausula_in_sessao ALTER COLUMN sessao SET DEFAULT karvo.sessao_da_linha();
+ALTER TABLE karvo.karvo_session_sessao ALTER COLUMN sessao SET DEFAULT karvo.sessao_da_linha();
 
-ALTER TABLE karvo.clausula_in_sessao ALTER COLUMN sessao SET DEFAULT karvo.sessao_atual();
-
--- A simple view, so INSERT and DELETE through it reach the base table; the
--- session column takes its default on insert.
-CREATE VIEW karvo.clausula_in AS
+-- Simple views, so INSERT and DELETE through them reach the base tables; the
+-- session column is not in them and takes its default on insert. Security
+-- barriers: a condition of the caller's own never sees another session's row.
+CREATE VIEW karvo.clausula_in WITH (security_barrier) AS
 SELECT s.chave, s.numero, s.data, s.caracter
   FROM karvo.clausula_in_sessao s
+ WHERE s.sessao = karvo.sessao_atual();
+
+CREATE VIEW karvo.karvo_session WITH (security_barrier) AS
+SELECT s.name, s.c_value, s.n_value
+  FROM karvo.karvo_session_sessao s
  WHERE s.sessao = karvo.sessao_atual();
 
 -- 1 when the login user of the session may see the company, else 0.

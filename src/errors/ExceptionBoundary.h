@@ -30,6 +30,19 @@ public:
     static void reportMessage(const QString &message) noexcept;
 };
 
+namespace detail {
+// Like Qt, a slot may take fewer arguments than the signal. A template of its
+// own, so the call that is not taken is never checked.
+template <typename Functor, typename... Args>
+void invokeSlot(Functor &f, Args &&...args)
+{
+    if constexpr (std::is_invocable_v<Functor &, Args...>)
+        f(std::forward<Args>(args)...);
+    else
+        f();
+}
+} // namespace detail
+
 // connect() whose slot runs behind the boundary.
 template <typename Sender, typename Signal, typename Functor>
 QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, QObject *context,
@@ -38,11 +51,7 @@ QMetaObject::Connection connectGuarded(Sender *sender, Signal signal, QObject *c
     return QObject::connect(sender, signal, context,
                             [f = std::move(functor)](auto &&...args) mutable {
                                 ExceptionBoundary::run([&] {
-                                    // Like Qt, a slot may take fewer arguments than the signal.
-                                    if constexpr (std::is_invocable_v<Functor &, decltype(args)...>)
-                                        f(std::forward<decltype(args)>(args)...);
-                                    else
-                                        f();
+                                    detail::invokeSlot(f, std::forward<decltype(args)>(args)...);
                                 });
                             });
 }

@@ -477,14 +477,15 @@ void TestTNumEdit::failingHandlerStopsAtTheBoundary()
     Window w;
     QVERIFY(w.ready());
     const auto fail = [] { throw consumo::ModuleError(QString::fromUtf8("Código inválido")); };
+    // Handlers are connected as the module's forms connect them.
     if (when == "typing")
-        connect(w.edit, &QLineEdit::textEdited, w.edit, fail);
+        consumo::connectGuarded(w.edit, &QLineEdit::textEdited, w.edit, fail);
     else if (when == "leaving")
-        connect(w.edit, &TNumEdit::exited, w.edit, fail);
+        consumo::connectGuarded(w.edit, &TNumEdit::exited, w.edit, fail);
     else {
         w.edit->setMinValue(1);
         w.edit->setMaxValue(2);
-        connect(w.edit, &TNumEdit::outOfRange, w.edit, fail);
+        consumo::connectGuarded(w.edit, &TNumEdit::outOfRange, w.edit, fail);
     }
     w.edit->setFocus(Qt::OtherFocusReason);
     type(w.edit, "{all}7");

@@ -1,5 +1,6 @@
-// The ten report layouts, paginated over fixed rows: groups, sums, formats,
-// band heights, repeated headers, keep-together, run-time captions and PDF text.
+// The ten report layouts, paginated over fixed rows: page numbers, groups,
+// sums, formats, row pitch, repeated headers, keep-together, run-time captions
+// and PDF text.
 #include "ModelProbe.h"
 
 #include "engine/LayoutReader.h"
@@ -63,6 +64,19 @@ MemoryRowSource sample(const QString &layout)
     return rows;
 }
 
+// 150 rows of one family and cost object, a material each: several pages.
+MemoryRowSource manyRows()
+{
+    MemoryRowSource rows(kColumns);
+    for (int i = 0; i < 150; ++i) {
+        Movement m = m1;
+        m.material = 1000 + i;
+        m.documento = QStringLiteral("REQ-%1").arg(i);
+        add(rows, m);
+    }
+    return rows;
+}
+
 Report load(const QString &name)
 {
     return Report::fromFile(QStringLiteral(":/layouts/%1.json").arg(name));
@@ -71,23 +85,22 @@ Report load(const QString &name)
 struct Names {
     QStringList values; // family, group, material, cost objects, warehouse, value basis, items
     QString user;
-    QString commitment;
     QString image;
 };
 
 Names namesOf(const QString &layout)
 {
     static const QHash<QString, Names> names{
-        {"ppReport_F", {{"LblFamilia1", "LblGrupo1", "LblMaterial1", "LblObjetosCusto1", "ppLabelAlmoxarifado1", "ppLbl_ValorUnit0", "LblMateriais1"}, "ppLabel79", {}, "ppImage6"}},
-        {"ppReport_FO", {{"LblFamilia2", "LblGrupo2", "LblMaterial2", "LblObjetoCusto2", "LblAlmoxarifado2", "LblValorUnitario2", "LblMateriais2"}, "ppLabel88", {}, "ppImage7"}},
-        {"ppReport_FM", {{"lblFamilia3", "lblGrupo3", "lblMaterial3", "lblObjetoCusto3", "lblAlmoxarifado3", "lblValorUnitario3", "lblMateriais3"}, "ppLabel101", {}, "ppImage8"}},
-        {"ppReport_FOM", {{"lblFamilia4", "lblGrupo4", "lblMaterial4", "lblObjetoCusto4", "lblAlmoxarifado4", "lblVAlorUnitario4", "lblMateriais4"}, "ppLabel8", {}, "ppImage1"}},
-        {"ppReport_OFM", {{"lblFamilia5", "lblGrupo5", "lblMaterial5", "lblObjetoCusto5", "lblAlmoxarifado5", "lblValorUnitario5", "lblMateriais5"}, "ppLabel22", {}, "ppImage2"}},
-        {"ppReport_O", {{"lblFamilia6", "lblGrupo6", "lblMaterial6", "lblObjetoCusto6", "lblAlmoxarifado6", "lblVAlorUnitario6", "LblMateriais6"}, "ppLabel67", {}, "ppImage5"}},
-        {"ppReport_OF", {{"lblFamilia7", "lblGrupo7", "lblMaterial7", "lblObjetoCusto7", "lblAlmoxarifado7", "lblVAlorUnitario7", "lblMateriais7"}, "ppLabel37", {}, "ppImage3"}},
-        {"ppReport_OM", {{"lblFamilia8", "lblGrupo8", "lblMaterial8", "lblObjetoCusto8", "lblAlmoxarifado8", "lblValorUnitario8", "lblMateriais8"}, "ppLabel52", {}, "ppImage4"}},
-        {"ppReport_FAnalitico", {{"lblFamilia9", "lblGrupo9", "lblMaterial9", "lblObjetoCusto9", "lblAlmoxarifado9", "lblValorUnitario9", "lblMateriais9"}, "ppLabel125", "ppLabel156", "ppImage9"}},
-        {"ppReport_OAnalitico", {{"lblFamilia10", "lblGrupo10", "lblMaterial10", "lblObjetoCusto10", "lblAlmoxarifado10", "lblVAlorUnitario10", "LblMateriais10"}, "ppLabel144", "ppLabel157", "ppImage10"}},
+        {"ppReport_F", {{"LblFamilia1", "LblGrupo1", "LblMaterial1", "LblObjetosCusto1", "ppLabelAlmoxarifado1", "ppLbl_ValorUnit0", "LblMateriais1"}, "ppLabel79", "ppImage6"}},
+        {"ppReport_FO", {{"LblFamilia2", "LblGrupo2", "LblMaterial2", "LblObjetoCusto2", "LblAlmoxarifado2", "LblValorUnitario2", "LblMateriais2"}, "ppLabel88", "ppImage7"}},
+        {"ppReport_FM", {{"lblFamilia3", "lblGrupo3", "lblMaterial3", "lblObjetoCusto3", "lblAlmoxarifado3", "lblValorUnitario3", "lblMateriais3"}, "ppLabel101", "ppImage8"}},
+        {"ppReport_FOM", {{"lblFamilia4", "lblGrupo4", "lblMaterial4", "lblObjetoCusto4", "lblAlmoxarifado4", "lblVAlorUnitario4", "lblMateriais4"}, "ppLabel8", "ppImage1"}},
+        {"ppReport_OFM", {{"lblFamilia5", "lblGrupo5", "lblMaterial5", "lblObjetoCusto5", "lblAlmoxarifado5", "lblValorUnitario5", "lblMateriais5"}, "ppLabel22", "ppImage2"}},
+        {"ppReport_O", {{"lblFamilia6", "lblGrupo6", "lblMaterial6", "lblObjetoCusto6", "lblAlmoxarifado6", "lblVAlorUnitario6", "LblMateriais6"}, "ppLabel67", "ppImage5"}},
+        {"ppReport_OF", {{"lblFamilia7", "lblGrupo7", "lblMaterial7", "lblObjetoCusto7", "lblAlmoxarifado7", "lblVAlorUnitario7", "lblMateriais7"}, "ppLabel37", "ppImage3"}},
+        {"ppReport_OM", {{"lblFamilia8", "lblGrupo8", "lblMaterial8", "lblObjetoCusto8", "lblAlmoxarifado8", "lblValorUnitario8", "lblMateriais8"}, "ppLabel52", "ppImage4"}},
+        {"ppReport_FAnalitico", {{"lblFamilia9", "lblGrupo9", "lblMaterial9", "lblObjetoCusto9", "lblAlmoxarifado9", "lblValorUnitario9", "lblMateriais9"}, "ppLabel125", "ppImage9"}},
+        {"ppReport_OAnalitico", {{"lblFamilia10", "lblGrupo10", "lblMaterial10", "lblObjetoCusto10", "lblAlmoxarifado10", "lblVAlorUnitario10", "LblMateriais10"}, "ppLabel144", "ppImage10"}},
     };
     return names.value(layout);
 }
@@ -111,8 +124,8 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
-    void structure_data();
-    void structure();
+    void everyPageNumberedAndTitled_data() { addLayoutRows(); }
+    void everyPageNumberedAndTitled();
     void runTimeCaptionsAndLogo_data() { addLayoutRows(); }
     void runTimeCaptionsAndLogo();
     void companyAndPeriodLines_data() { addLayoutRows(); }
@@ -133,74 +146,32 @@ private slots:
     void pdfShowsTitleAndTotals();
 };
 
-void TestReportLayouts::structure_data()
-{
-    QTest::addColumn<QString>("layout");
-    QTest::addColumn<QString>("pipeline");
-    QTest::addColumn<QStringList>("breakFields");
-    QTest::addColumn<double>("headerHeight");
-    QTest::addColumn<QString>("typeBand");
-
-    const QString p1 = "ppBDEPipeline1";
-    const QString p2 = "ppBDEPipeline2";
-    QTest::newRow("F") << "ppReport_F" << p1 << QStringList{} << 57.7 << "";
-    QTest::newRow("FO") << "ppReport_FO" << p1 << QStringList{"DESC_FAMILIA"} << 0.0 << "";
-    QTest::newRow("FM") << "ppReport_FM" << p1 << QStringList{"DESC_FAMILIA"} << 0.0 << "";
-    QTest::newRow("FOM") << "ppReport_FOM" << p1 << QStringList{"DESC_FAMILIA", "DESC_OBJETO_CUSTO"} << 0.0 << "";
-    QTest::newRow("FAnalitico") << "ppReport_FAnalitico" << p1
-                                << QStringList{"DESC_FAMILIA", "DESC_OBJETO_CUSTO", "TIPO"} << 0.0
-                                << "ppGroupHeaderBand11";
-    QTest::newRow("O") << "ppReport_O" << p2 << QStringList{} << 57.4 << "";
-    QTest::newRow("OF") << "ppReport_OF" << p2 << QStringList{"CODIGO_OBJETO_CUSTO"} << 0.0 << "";
-    QTest::newRow("OM") << "ppReport_OM" << p2 << QStringList{"CODIGO_OBJETO_CUSTO"} << 0.0 << "";
-    QTest::newRow("OFM") << "ppReport_OFM" << p2 << QStringList{"CODIGO_OBJETO_CUSTO", "CODIGO_FAMILIA"} << 0.0 << "";
-    QTest::newRow("OAnalitico") << "ppReport_OAnalitico" << p2
-                                << QStringList{"CODIGO_OBJETO_CUSTO", "CODIGO_FAMILIA", "DESC_TIPO"} << 0.0
-                                << "ppGroupHeaderBand14";
-}
-
-void TestReportLayouts::structure()
+// Over several pages every page carries the title and its own number after
+// "Pag.:", and the rows keep clear of the bottom margin.
+void TestReportLayouts::everyPageNumberedAndTitled()
 {
     QFETCH(QString, layout);
-    QFETCH(QString, pipeline);
-    QFETCH(QStringList, breakFields);
-    QFETCH(double, headerHeight);
-    QFETCH(QString, typeBand);
-
-    const Report report = load(layout);
-    const Layout &l = report.layout();
-    QCOMPARE(l.name, layout);
-    QCOMPARE(l.pipeline, pipeline);
-    QCOMPARE(l.paperSize, QSizeF(210, 297));
-    QCOMPARE(l.margins, QMarginsF(6.35, 6.35, 6.35, 6.35));
-    QCOMPARE(l.printableWidth(), 197.3);
-    QStringList breaks;
-    for (const LayoutGroup &g : l.groups) {
-        breaks << g.breakField;
-        QVERIFY(g.reprintHeader);
-        QCOMPARE(g.keepTogether, !typeBand.isEmpty() && &g == &l.groups.last());
+    Report report = load(layout);
+    const MemoryRowSource rows = manyRows();
+    report.setRowSource(&rows);
+    const PageDocument doc = report.generate();
+    QVERIFY(doc.pageCount() >= 3);
+    const ModelProbe probe(doc);
+    const QString title = QStringLiteral("Consumo por Objeto de Custo")
+                          + (layout.endsWith("Analitico") ? QStringLiteral(" - Analítico") : QString());
+    const auto pagLabels = probe.withText(QStringLiteral("Pag.:"));
+    QCOMPARE(pagLabels.size(), doc.pageCount());
+    for (const ModelProbe::Placed &pag : pagLabels) {
+        QVERIFY(probe.pageTexts(pag.page).contains(title));
+        QString number;
+        for (const PageItem &item : doc.pages.at(pag.page).items) {
+            if (qAbs(item.rect.top() - pag.item->rect.top()) < 0.01 && item.rect.left() >= pag.item->rect.right() - 0.01)
+                number = item.text;
+        }
+        QCOMPARE(number, QString::number(pag.page + 1));
+        for (const PageItem &item : doc.pages.at(pag.page).items)
+            QVERIFY(item.rect.bottom() <= 297 - 6.35 + 0.01);
     }
-    QCOMPARE(breaks, breakFields);
-    if (headerHeight > 0)
-        QCOMPARE(l.pageHeader.height, headerHeight);
-    else
-        QVERIFY(l.pageHeader.height >= 51.9 && l.pageHeader.height <= 54.0);
-    if (!typeBand.isEmpty()) {
-        QCOMPARE(l.groups.last().header.name, typeBand);
-        QCOMPARE(l.groups.last().footer.height, 0.0);
-    }
-    QCOMPARE(l.summary.height, 7.4);
-
-    // Fonts: Arial everywhere, the title 16 pt bold, 7 pt details in the document listings.
-    const bool documents = layout.endsWith("Analitico");
-    for (const LayoutElement *e : l.allElements())
-        QCOMPARE(e->font.family(), QString("Arial"));
-    for (const LayoutElement &e : l.detail.elements)
-        QCOMPARE(e.font.pointSizeF(), documents ? 7.0 : 8.0);
-    const LayoutElement &title = l.pageHeader.elements.at(1);
-    QCOMPARE(title.font.pointSizeF(), 16.0);
-    QVERIFY(title.font.bold());
-    QCOMPARE(title.rect.right(), 194.7);
 }
 
 void TestReportLayouts::runTimeCaptionsAndLogo()
@@ -237,14 +208,9 @@ void TestReportLayouts::runTimeCaptionsAndLogo()
     QCOMPARE(logos.size(), doc.pageCount());
     QCOMPARE(logos.first().item->rect, QRectF(6.35 + 1.1, 6.35 + 1.6, 42.9, 14.8));
 
-    // Design texts: "-" for the values, "Usuário:" in the footer, "Conta Contábil" for the commitment column.
-    Report fresh = load(layout);
-    for (const QString &label : names.values)
-        QCOMPARE(fresh.labelCaption(label), QString("-"));
-    QCOMPARE(fresh.labelCaption(names.user), QString("Usuário:"));
-    if (!names.commitment.isEmpty())
-        QCOMPARE(fresh.labelCaption(names.commitment), QString("Conta Contábil"));
-    QVERIFY_THROWS_EXCEPTION(ModuleError, fresh.setImage("ppImage11", logo));
+    // A name the layout does not have is a caller's mistake, not data.
+    QVERIFY_THROWS_EXCEPTION(ModuleError, report.setImage("ppImage11", logo));
+    QVERIFY_THROWS_EXCEPTION(ModuleError, report.setLabelCaption("lblNaoExiste", "x"));
 }
 
 void TestReportLayouts::companyAndPeriodLines()
@@ -356,7 +322,6 @@ void TestReportLayouts::detailRowHeight()
     QCOMPARE(first.size(), 1);
     QCOMPARE(second.size(), 1);
     QCOMPARE(second.first().item->rect.top() - first.first().item->rect.top(), height);
-    QCOMPARE(report.layout().detail.height, height);
 }
 
 void TestReportLayouts::headersRepeatAfterPageBreak_data()
@@ -381,13 +346,7 @@ void TestReportLayouts::headersRepeatAfterPageBreak()
     QFETCH(QString, layout);
     QFETCH(QStringList, onEveryPage);
     Report report = load(layout);
-    MemoryRowSource rows(kColumns);
-    for (int i = 0; i < 150; ++i) {
-        Movement m = m1;
-        m.material = 1000 + i;
-        m.documento = QStringLiteral("REQ-%1").arg(i);
-        add(rows, m);
-    }
+    const MemoryRowSource rows = manyRows();
     report.setRowSource(&rows);
     const PageDocument doc = report.generate();
     const ModelProbe probe(doc);

@@ -38,9 +38,39 @@ QString column(PGconn *conn, const QString &sql)
     return values.join(QLatin1Char(','));
 }
 
-const char *const kInsert = "INSERT INTO KARVO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( $1 , $2 )";
-const char *const kDelete = "DELETE FROM KARVO.CLAUSULA_IN WHERE CHAVE = $1";
-const QString kSelect = QStringLiteral("SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO");
+// Whether a statement fails on the server.
+bool fails(PGconn *conn, const char *sql)
+{
+    PGresult *r = PQexec(conn, sql);
+    const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
+    PQclear(r);
+    return failed;
+}
+
+// The session-private tables, each written, read and cleared as the module and
+// the host do: one value per row.
+struct PrivateTable {
+    const char *insert;   // $1: the value
+    const char *select;   // the values, in order
+    const char *spied;    // the same through the client's function cliente.espia
+    const char *clear;
+};
+const PrivateTable kScratchList{
+    "INSERT INTO KARVO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 1 , $1 )",
+    "SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1 ORDER BY NUMERO",
+    "SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1 AND cliente.espia(NUMERO::text) ORDER BY NUMERO",
+    "DELETE FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1"};
+const PrivateTable kSessionRows{
+    "INSERT INTO karvo.karvo_session (name, c_value, n_value) VALUES ('*BDE*X' || $1, $1, $1::numeric)",
+    "SELECT c_value FROM karvo.karvo_session WHERE name LIKE '*BDE*%' ORDER BY n_value",
+    "SELECT c_value FROM karvo.karvo_session WHERE name LIKE '*BDE*%' AND cliente.espia(c_value) ORDER BY n_value",
+    "DELETE FROM karvo.karvo_session WHERE name LIKE '*BDE*%'"};
+
+void write(PGconn *conn, const PrivateTable &t, const QByteArray &value) { execUntyped(conn, t.insert, {value}); }
+QString read(PGconn *conn, const PrivateTable &t) { return column(conn, QString::fromLatin1(t.select)); }
+
+// A login of its own for the suite: an ERP user who is not a superuser.
+const char *const kClientRole = "erpserver_cliente";
 
 } // namespace
 
@@ -51,8 +81,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
-    void scratchListIsPrivateToTheSession();
-    void scratchListPurgesDeadSessions();
+    void rowsArePrivateToTheSession_data();
+    void rowsArePrivateToTheSession();
+    void sessionIdCannotBeTaken_data();
+    void sessionIdCannotBeTaken();
+    void sessionIdIgnoresTheTimeZone();
+    void rowsOfEndedSessionsArePurged();
     void scratchListTakesDatesAndTextUnderTheRole();
 
     void serverFunction_data();
@@ -65,6 +99,8 @@ private slots:
     void inconsistenciesAreRecordedAndCleared();
 
 private:
+    PgConnPtr connectAsClient() const;
+
     std::unique_ptr<TestDatabase> m_db;
 };
 
@@ -72,50 +108,142 @@ void TestErpServer::initTestCase()
 {
     m_db = std::make_unique<TestDatabase>(QStringLiteral("erpserver"));
     m_db->execFile(QStringLiteral("tests/erp/fixture.sql"));
+    // Roles belong to the whole cluster: made once, kept for later runs.
+    m_db->exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                              "CREATE ROLE %1 LOGIN; END IF; END $$; GRANT karvo_user TO %1; "
+                              "CREATE SCHEMA cliente AUTHORIZATION %1").arg(QLatin1String(kClientRole)));
+}
+
+PgConnPtr TestErpServer::connectAsClient() const
+{
+    PgConnPtr c(PQconnectdb(QStringLiteral("%1 user=%2").arg(m_db->connectionString(), QLatin1String(kClientRole))
+                                .toUtf8().constData()));
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(c.get()));
+    return c;
 }
 
 void TestErpServer::cleanupTestCase() { m_db.reset(); }
 
-void TestErpServer::scratchListIsPrivateToTheSession()
+void TestErpServer::rowsArePrivateToTheSession_data()
 {
+    QTest::addColumn<const PrivateTable *>("table");
+    QTest::newRow("scratch list") << &kScratchList;
+    QTest::newRow("session parameter rows") << &kSessionRows;
+}
+
+void TestErpServer::rowsArePrivateToTheSession()
+{
+    QFETCH(const PrivateTable *, table);
     PgConnPtr a = m_db->connect();
     PgConnPtr b = m_db->connect();
     for (PGconn *c : {a.get(), b.get()})
         TestDatabase::exec(c, QStringLiteral("SET ROLE karvo_user"));
 
-    execUntyped(a.get(), kInsert, {"1", "10"});
-    execUntyped(a.get(), kInsert, {"1", "11"});
-    execUntyped(b.get(), kInsert, {"1", "20"});
-    execUntyped(b.get(), kInsert, {"2", "21"});
+    write(a.get(), *table, "10");
+    write(a.get(), *table, "11");
+    write(b.get(), *table, "20");
+    QCOMPARE(read(a.get(), *table), QStringLiteral("10,11"));
+    QCOMPARE(read(b.get(), *table), QStringLiteral("20"));
 
-    QCOMPARE(column(a.get(), kSelect), QStringLiteral("10,11"));
-    QCOMPARE(column(b.get(), kSelect), QStringLiteral("20"));
-
-    // Clearing key 1 in one session leaves the other session's key 1 alone.
-    execUntyped(a.get(), kDelete, {"1"});
-    QCOMPARE(column(a.get(), kSelect), QString());
-    QCOMPARE(column(b.get(), kSelect), QStringLiteral("20"));
-    QCOMPARE(column(b.get(), QStringLiteral("SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 2")),
-             QStringLiteral("21"));
+    // Clearing in one session leaves the other session's rows alone.
+    TestDatabase::exec(a.get(), QString::fromLatin1(table->clear));
+    QCOMPARE(read(a.get(), *table), QString());
+    QCOMPARE(read(b.get(), *table), QStringLiteral("20"));
 
     // Open transactions do not leak either.
     TestDatabase::exec(a.get(), QStringLiteral("BEGIN"));
-    execUntyped(a.get(), kInsert, {"1", "30"});
-    QCOMPARE(column(b.get(), kSelect), QStringLiteral("20"));
+    write(a.get(), *table, "30");
+    QCOMPARE(read(b.get(), *table), QStringLiteral("20"));
     TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
-    QCOMPARE(column(a.get(), kSelect), QStringLiteral("30"));
+    QCOMPARE(read(a.get(), *table), QStringLiteral("30"));
+    TestDatabase::exec(a.get(), QString::fromLatin1(table->clear));
+    TestDatabase::exec(b.get(), QString::fromLatin1(table->clear));
 }
 
-void TestErpServer::scratchListPurgesDeadSessions()
+void TestErpServer::sessionIdCannotBeTaken_data() { rowsArePrivateToTheSession_data(); }
+
+// An ERP user who is no superuser, on a connection of their own, tries what a
+// client can do to reach another session's rows.
+void TestErpServer::sessionIdCannotBeTaken()
 {
+    QFETCH(const PrivateTable *, table);
+    PgConnPtr owner = m_db->connect();
+    write(owner.get(), *table, "10");
+    const QString ownerId = column(owner.get(), QStringLiteral("SELECT karvo.sessao_atual()"));
+
+    PgConnPtr client = connectAsClient();
+    QStringList notices;
+    PQsetNoticeReceiver(client.get(), [](void *arg, const PGresult *r) {
+        static_cast<QStringList *>(arg)->append(QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY)));
+    }, &notices);
+    write(client.get(), *table, "20");
+
+    // Settings a client may change do not name the session.
+    TestDatabase::exec(client.get(), QStringLiteral("SET karvo.sessao = '%1'; SET karvo.sessao_limpa = '%1'").arg(ownerId));
+    QCOMPARE(read(client.get(), *table), QStringLiteral("20"));
+
+    // A condition of the client's own, cheap enough to run first over a full
+    // scan, sees the client's rows only.
+    TestDatabase::exec(client.get(), QStringLiteral(
+        "CREATE OR REPLACE FUNCTION cliente.espia(v text) RETURNS boolean LANGUAGE plpgsql COST 0.0000001 AS "
+        "$$ BEGIN RAISE NOTICE '%', v; RETURN true; END $$; "
+        "SET enable_indexscan = off; SET enable_bitmapscan = off"));
+    QCOMPARE(column(client.get(), QString::fromLatin1(table->spied)), QStringLiteral("20"));
+    QCOMPARE(notices, QStringList{QStringLiteral("20")});
+    TestDatabase::exec(client.get(), QStringLiteral("DROP FUNCTION cliente.espia(text)"));
+
+    // The tables behind the views, and the session column, are out of reach.
+    QVERIFY(fails(client.get(), "SELECT count(*) FROM karvo.clausula_in_sessao"));
+    QVERIFY(fails(client.get(), "SELECT count(*) FROM karvo.karvo_session_sessao"));
+    QVERIFY(fails(client.get(), "DELETE FROM karvo.clausula_in_sessao"));
+    QVERIFY(fails(client.get(), "INSERT INTO karvo.clausula_in (sessao, chave, numero) VALUES ('x', 1, 1)"));
+    QCOMPARE(read(owner.get(), *table), QStringLiteral("10"));
+    TestDatabase::exec(owner.get(), QString::fromLatin1(table->clear));
+}
+
+// A session keeps its rows whatever time zone it or another session uses, and
+// a session in another time zone does not take them for rows of an ended one.
+void TestErpServer::sessionIdIgnoresTheTimeZone()
+{
+    PgConnPtr a = m_db->connect();
+    TestDatabase::exec(a.get(), QStringLiteral("SET TimeZone = 'America/Sao_Paulo'"));
+    write(a.get(), kScratchList, "10");
+    TestDatabase::exec(a.get(), QStringLiteral("SET TimeZone = 'Asia/Tokyo'"));
+    QCOMPARE(read(a.get(), kScratchList), QStringLiteral("10"));
+
+    PgConnPtr b = m_db->connect();
+    TestDatabase::exec(b.get(), QStringLiteral("SET TimeZone = 'UTC'"));
+    write(b.get(), kScratchList, "20");   // the first write of b purges ended sessions
+    QCOMPARE(read(a.get(), kScratchList), QStringLiteral("10"));
+    TestDatabase::exec(a.get(), QString::fromLatin1(kScratchList.clear));
+    TestDatabase::exec(b.get(), QString::fromLatin1(kScratchList.clear));
+}
+
+void TestErpServer::rowsOfEndedSessionsArePurged()
+{
+    PgConnPtr gone = m_db->connect();
+    write(gone.get(), kScratchList, "99");
+    write(gone.get(), kSessionRows, "99");
+    const QString goneId = column(gone.get(), QStringLiteral("SELECT karvo.sessao_atual()"));
+    gone.reset();
+    QTRY_COMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
+                                  .arg(goneId.section(QLatin1Char('.'), 0, 0))),
+                 QStringLiteral("0"));
+    // A row of a session whose pid was used again by a later one.
     m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
-                              "VALUES ('1.20000101000000000000', 1, 99)"));
+                              "SELECT pg_backend_pid() || '.1', 1, 98"));
+
     PgConnPtr fresh = m_db->connect();
-    // The first use of the list in a session purges rows of sessions that are gone.
-    QCOMPARE(column(fresh.get(), kSelect), QString());
-    QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM karvo.clausula_in_sessao "
-                                         "WHERE sessao = '1.20000101000000000000'")),
+    QCOMPARE(read(fresh.get(), kScratchList), QString());
+    // The first write of a session purges the rows of sessions that are gone.
+    write(fresh.get(), kSessionRows, "1");
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM karvo.clausula_in_sessao WHERE numero IN (98, 99)")),
              QStringLiteral("0"));
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM karvo.karvo_session_sessao WHERE sessao = '%1'")
+                              .arg(goneId)),
+             QStringLiteral("0"));
+    QCOMPARE(read(fresh.get(), kSessionRows), QStringLiteral("1"));
 }
 
 void TestErpServer::scratchListTakesDatesAndTextUnderTheRole()

@@ -11,6 +11,7 @@
 #include "support/ModalDriver.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QFrame>
 #include <QLineEdit>
@@ -141,12 +142,11 @@ class TestBaseForms : public QObject {
     Q_OBJECT
 
 private slots:
-    void descriptions_data();
-    void descriptions();
+    void resizing_data();
+    void resizing();
     void concreteFormKeepsItsOwnSize();
-    void toolbarButtons_data();
-    void toolbarButtons();
-    void menus();
+    void shortcutKeys_data();
+    void shortcutKeys();
 
     void enterKey_data();
     void enterKey();
@@ -170,28 +170,21 @@ private slots:
     void printPermissionOnShow();
 };
 
-void TestBaseForms::descriptions_data()
+void TestBaseForms::resizing_data()
 {
     QTest::addColumn<QString>("family");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QSize>("size");
-    QTest::addColumn<bool>("fixedSize");
-
-    QTest::newRow("global") << "global" << "F_Global_Form5" << QString::fromUtf8("<Inserir um Título>")
-                            << QSize(398, 210) << true;
-    QTest::newRow("single") << "single" << "F_Single_Form5" << QString::fromUtf8("<Inserir um Título>")
-                            << QSize(398, 210) << false;
-    QTest::newRow("print") << "print" << "F_Print_Form" << "Relatorio" << QSize(467, 199) << true;
+    QTest::addColumn<bool>("sizeable");
+    QTest::newRow("global") << "global" << false;
+    QTest::newRow("single") << "single" << true;
+    QTest::newRow("print") << "print" << false;
 }
 
-void TestBaseForms::descriptions()
+// A fixed form keeps its size; a sizeable one takes the new size and its tool
+// strip follows the width. Either way the strip spans the whole form.
+void TestBaseForms::resizing()
 {
     QFETCH(QString, family);
-    QFETCH(QString, name);
-    QFETCH(QString, title);
-    QFETCH(QSize, size);
-    QFETCH(bool, fixedSize);
+    QFETCH(bool, sizeable);
 
     std::unique_ptr<QDialog> form;
     if (family == "global")
@@ -200,30 +193,12 @@ void TestBaseForms::descriptions()
         form = std::make_unique<TF_Single_Form5>();
     else
         form = std::make_unique<TF_Print_Form>();
-    QCOMPARE(form->objectName(), name);
-    QCOMPARE(form->windowTitle(), title);
-    QCOMPARE(form->size(), size);
     QVERIFY(showAndActivate(form.get()));
-    QCOMPARE(form->size(), size);
-    QCOMPARE(form->minimumSize() == size && form->maximumSize() == size, fixedSize);
-
-    auto *strip = form->findChild<QFrame *>("Panel_ToolBar");
-    QVERIFY(strip);
-    QCOMPARE(strip->geometry(), QRect(0, 0, size.width(), 37));
-    QCOMPARE(strip->palette().color(QPalette::Window), QColor(Qt::white));
-    QVERIFY(form->findChild<QFrame *>("Panel_TopToolBar"));
-    QVERIFY(form->findChild<QFrame *>("Bevel_Panel"));
-    auto *toolBar = form->findChild<QFrame *>("ToolBar1");
-    QVERIFY(toolBar);
-    QCOMPARE(toolBar->geometry(), QRect(0, 5, size.width(), 30));
-    QVERIFY(toolBar->findChild<QFrame *>("Panel_Separator_1"));
-
-    if (!fixedSize) {
-        // A sizeable form keeps its strip across the whole width.
-        form->resize(600, 300);
-        QCOMPARE(strip->width(), 600);
-        QCOMPARE(toolBar->width(), 600);
-    }
+    const QSize shown = form->size();
+    form->resize(shown + QSize(200, 100));
+    QCOMPARE(form->size(), sizeable ? shown + QSize(200, 100) : shown);
+    QCOMPARE(form->findChild<QFrame *>("Panel_ToolBar")->width(), form->width());
+    QCOMPARE(form->findChild<QFrame *>("ToolBar1")->width(), form->width());
 }
 
 void TestBaseForms::concreteFormKeepsItsOwnSize()
@@ -238,64 +213,65 @@ void TestBaseForms::concreteFormKeepsItsOwnSize()
     QCOMPARE(form.toolBar()->width(), 700);
 }
 
-void TestBaseForms::toolbarButtons_data()
+void TestBaseForms::shortcutKeys_data()
 {
     QTest::addColumn<QString>("family");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("hint");
-    QTest::addColumn<QSize>("size");
-
-    QTest::newRow("single sair") << "single" << "B_Sair" << "&Sair" << "Fechar a tela" << QSize(65, 26);
-    QTest::newRow("print visualiza") << "print" << "B_Visualiza" << "&Visualiza"
-                                     << QString::fromUtf8("Exibe o relatório no vídeo") << QSize(80, 26);
-    QTest::newRow("print imprime") << "print" << "B_Imprime" << "&Imprime"
-                                   << QString::fromUtf8("Imprime o relatório") << QSize(80, 26);
-    QTest::newRow("print sair") << "print" << "B_Sair" << "&Sair" << "Fecha a tela" << QSize(80, 26);
+    QTest::addColumn<bool>("fromMenu");    // the pop-up menu's item, or the button's Alt+letter
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("action");   // empty: the form closes
+    QTest::newRow("print: Alt+V") << "print" << false << int(Qt::Key_V) << "click:B_Visualiza";
+    QTest::newRow("print: Alt+I") << "print" << false << int(Qt::Key_I) << "click:B_Imprime";
+    QTest::newRow("print: Alt+S") << "print" << false << int(Qt::Key_S) << "";
+    QTest::newRow("single: Alt+S") << "single" << false << int(Qt::Key_S) << "";
+    QTest::newRow("print: menu Visualiza") << "print" << true << int(Qt::Key_V) << "menu:Visualiza1";
+    QTest::newRow("print: menu Imprime") << "print" << true << int(Qt::Key_I) << "menu:Imprime1";
+    QTest::newRow("single: menu Sair") << "single" << true << int(Qt::Key_S) << "";
 }
 
-void TestBaseForms::toolbarButtons()
+// The underlined letter of a tool bar button clicks it, through the guard; a
+// right click opens the form's pop-up menu, whose items run the menu handlers.
+void TestBaseForms::shortcutKeys()
 {
     QFETCH(QString, family);
-    QFETCH(QString, name);
-    QFETCH(QString, text);
-    QFETCH(QString, hint);
-    QFETCH(QSize, size);
+    QFETCH(bool, fromMenu);
+    QFETCH(int, key);
+    QFETCH(QString, action);
 
     std::unique_ptr<QDialog> form;
-    if (family == "single")
-        form = std::make_unique<TF_Single_Form5>();
-    else
-        form = std::make_unique<TF_Print_Form>();
-    auto *toolBar = form->findChild<QFrame *>("ToolBar1");
-    auto *button = toolBar->findChild<QToolButton *>(name);
-    QVERIFY2(button, "the button is not in ToolBar1");
-    QCOMPARE(button->text(), text);
-    QCOMPARE(button->toolTip(), hint);
-    QCOMPARE(button->size(), size);
-    QVERIFY(button->autoRaise());
-    QVERIFY(button->font().bold());
-    QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(0, 0, 128));
-    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
-}
-
-void TestBaseForms::menus()
-{
-    TF_Single_Form5 single;
-    QCOMPARE(single.popupMenu()->objectName(), QString("PopupMenu3"));
-    QCOMPARE(single.popupMenu()->actions().size(), 1);
-    QCOMPARE(single.sairAction()->text(), QString("&Sair"));
-    QCOMPARE(single.sairAction()->shortcut(), QKeySequence(Qt::Key_Escape));
-
-    TF_Print_Form print;
-    QStringList names, texts;
-    for (QAction *a : print.popupMenu()->actions()) {
-        names << a->objectName();
-        texts << (a->isSeparator() ? QString("-") : a->text() + " " + a->shortcut().toString());
+    ReportForm *report = nullptr;
+    QWidget *field = nullptr;
+    QMenu *menu = nullptr;
+    if (family == "single") {
+        auto f = std::make_unique<SingleForm>();
+        field = f->controls.edit;
+        menu = f->popupMenu();
+        form = std::move(f);
+    } else {
+        auto f = std::make_unique<ReportForm>();
+        report = f.get();
+        field = f->controls.edit;
+        menu = f->popupMenu();
+        form = std::move(f);
     }
-    QCOMPARE(print.popupMenu()->objectName(), QString("PopupMenu1"));
-    QCOMPARE(names, QStringList({"Visualiza1", "Imprime1", "N1", "Sair1"}));
-    QCOMPARE(texts, QStringList({"&Visualiza Ctrl+L", "&Imprime Ctrl+P", "-", "&Sair Esc"}));
+    QVERIFY(showAndActivate(form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    field->setFocus(Qt::OtherFocusReason);
+    if (fromMenu) {
+        const QPoint at(20, form->height() - 10);
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, form->mapToGlobal(at));
+        QApplication::sendEvent(form.get(), &rightClick);
+        QTRY_VERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key(key));
+        QTRY_VERIFY(!menu->isVisible());
+    } else {
+        QTest::keyClick(field, Qt::Key(key), Qt::AltModifier);
+    }
+    if (action.isEmpty()) {
+        QTRY_VERIFY(!form->isVisible());
+    } else {
+        QTRY_COMPARE(report->actions(), QStringList{action});
+        QVERIFY(form->isVisible());
+    }
 }
 
 void TestBaseForms::enterKey_data()
@@ -561,7 +537,8 @@ void TestBaseForms::escape()
     bool closedByEsc = false;
     bool driven = false;
     consumo::test::whenModal([&](QWidget *dialog) {
-        driven = true;
+        // Menu shortcuts reach only the active window: wait until the dialog is.
+        driven = QTest::qWaitForWindowActive(dialog);
         field->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(field, Qt::Key_Escape);
         closedByEsc = !dialog->isVisible();

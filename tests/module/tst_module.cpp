@@ -97,7 +97,10 @@ void TestModule::clocks()
 
 void TestModule::startUpSetsShortDateFormat()
 {
+    // Whatever the format was before, start-up makes it day, month, year.
+    setShortDateFormat(QStringLiteral("yyyy-MM-dd"));
     auto m = newModule();
+    QCOMPARE(shortDateFormat(), QStringLiteral("dd/MM/yyyy"));
     QCOMPARE(formatShortDate(QDate(2026, 1, 5)), QStringLiteral("05/01/2026"));
 }
 

@@ -42,7 +42,7 @@ INSERT INTO karvo_mat.requisicao (ano_requisicao, numero_requisicao, codigo_tipo
                                   documento, solicitante, usuario_criacao) VALUES
  (2026, 1, 1, '2026-03-05', 'RM-1', 'ANA', 'BIA'),
  (2026, 2, 3, '2026-03-06', NULL, NULL, 'CAIO'),   -- a transfer: left out
- (2026, 3, 1, '2026-03-07', NULL, NULL, 'CAIO');
+ (2026, 3, 1, '2026-03-07', '', '', 'CAIO');   -- empty texts: the fallbacks apply
 INSERT INTO karvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, sequencial_material, codigo_material,
                                        codigo_almoxarifado, codigo_objeto_custo, data_atendimento,
                                        quantidade_retirada, valor_unitario, codigo_empenho) VALUES
@@ -50,6 +50,7 @@ INSERT INTO karvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, 
  (2026, 1, 2, NULL, 101, 10, 11, '2026-03-10 08:00:00', 4,   1.25, NULL),
  (2026, 1, 3, NULL, 100, 10, 12, '2026-03-31 23:59:50', 1,   2.00, NULL),
  (2026, 1, 4, NULL, 100, 10, 12, '2026-03-31 23:59:55', 100, 2.00, NULL),
+ (2026, 1, 6, NULL, 100, 10, 12, '2026-04-01 00:00:00', 1000, 2.00, NULL),   -- the day after the period
  (2026, 1, 5, NULL, 102, 10, 10, '2026-03-05 10:00:00', 7,   1.00, NULL),
  (2026, 2, 1, NULL, 100, 10, 10, '2026-03-06 10:00:00', 50,  2.00, NULL),
  (2026, 3, 1, 1003, 101, 20,  2, '2026-03-07 09:00:00', 2,   3.00, NULL),
@@ -61,7 +62,7 @@ INSERT INTO karvo_ven.conta_corrente_produto (sequencial_conta_corrente, sequenc
  (5001, 1, 1005, '2026-03-12 09:00', 2.5);
 INSERT INTO karvo_ven.requisicao_produto (id_requisicao_produto, codigo_tipo_movimentacao, codigo_almoxarifado,
                                           data_movimento, documento) VALUES
- (1, 5, 10, '2026-03-12 09:00', NULL),
+ (1, 5, 10, '2026-03-12 09:00', ''),
  (2, 3, 10, '2026-03-13 09:00', 'RP-2');   -- a transfer: left out
 INSERT INTO karvo_ven.requisicao_produto_item (id_requisicao_produto, item, sequencial_conta_corrente, sequencial_produto,
                                                codigo_objeto_custo, codigo_unidade_digitada, peso, quantidade,
@@ -87,7 +88,7 @@ INSERT INTO karvo_mat.nota_entrada (sequencial_nota_entrada, sequencial_categori
  (3,  1,    6003, '2026-02-03', 2, 1, 'FABIO'),
  (10, 1,    7001, '2026-03-15', 2, 1, 'FABIO'),
  (11, NULL, 7002, '2026-03-16', 2, 2, 'FABIO'),
- (12, 1,    7003, '2026-03-31', 2, 1, 'FABIO');
+ (12, 1,    7003, '2026-03-31 17:45', 2, 1, 'FABIO');   -- the last day, with a time of day
 INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado,
                                     quantidade, valor_unitario, aplicacao_direta) VALUES
  (1,  1, 101, 10, 4, 1.2345, 0),

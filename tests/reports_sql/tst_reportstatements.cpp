@@ -1,6 +1,7 @@
 #include "support/TestDatabase.h"
 #include "data/Database.h"
 #include "data/Query.h"
+#include "data/ServerRoutines.h"
 #include "errors/ModuleError.h"
 #include "reports/sql/ReportStatements.h"
 
@@ -116,20 +117,12 @@ void TestReportStatements::cleanupTestCase()
     m_db.reset();
 }
 
-// Stages cost objects under key 1 the way the report run does.
+// Stages cost objects under key 1 through the routines the report run calls.
 void TestReportStatements::stage(const QList<int> &codes)
 {
-    consumo::Query clear;
-    clear.setSql(QStringLiteral("DELETE FROM KARVO.CLAUSULA_IN WHERE CHAVE = :Chave"));
-    clear.paramByName(QStringLiteral("Chave")).setInteger(1);
-    clear.execSQL();
-    for (int code : codes) {
-        consumo::Query insert;
-        insert.setSql(QStringLiteral("INSERT INTO KARVO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"));
-        insert.paramByName(QStringLiteral("CHAVE")).setInteger(1);
-        insert.paramByName(QStringLiteral("DADOS")).setText(QString::number(code));
-        insert.execSQL();
-    }
+    consumo::LimpaClausulaIn(1);
+    for (int code : codes)
+        consumo::InsereClausulaIn(1, QVariant(code));
 }
 
 void TestReportStatements::reportRows_data()
@@ -148,7 +141,7 @@ void TestReportStatements::reportRows_data()
         << "Q_Relatorio" << "TIPO=0;EXIBE_OBJETO=0" << QList<int>()
         << "TIPO,DOCUMENTO,CODIGO_FAMILIA,DESC_FAMILIA,DESC_OBJETO_CUSTO,CODIGO_MATERIAL,DESC_MATERIAL,UND_MATERIAL,"
            "QUANTIDADE,VALOR,VALOR_UNITARIO_MEDIO,DESC_TIPO"
-        << QStringList{"null|null|1|1 - Fixadores|null|100|Parafuso|UN|2|4|2|null",
+        << QStringList{"null|null|1|1 - Fixadores|null|100|Parafuso|UN|102|204|2|null",
                        "null|null|1|1 - Fixadores|null|101|Porca|UN|11|19.76|1.796|null",
                        "null|null|1|1 - Fixadores|null|110|Chapa|KG|4.5|16|3.556|null",
                        "null|null|1|1 - Fixadores|null|300|Cadeira|UN|3|6|2|null",
@@ -156,14 +149,15 @@ void TestReportStatements::reportRows_data()
     QTest::newRow("return cancels requisition when folded")
         << "Q_Relatorio" << "TIPO=0;CODIGO_MATERIAL=100" << QList<int>()
         << "CODIGO_FAMILIA,DESC_OBJETO_CUSTO,CODIGO_MATERIAL,QUANTIDADE,VALOR"
-        << QStringList{"1|12 - Célula|100|1|2", "1|2 - Escritório|100|1|2"};
-    // 23:59:50 of the last day counts, 23:59:55 does not; 10 sorts before 2.
+        << QStringList{"1|12 - Célula|100|101|202", "1|2 - Escritório|100|1|2"};
+    // The whole last day counts (23:59:50 and 23:59:55 of a requisition, an invoice
+    // at 17:45), the next midnight does not; 10 sorts before 2.
     QTest::newRow("kinds kept apart")
         << "Q_Relatorio" << "CODIGO_MATERIAL=100" << QList<int>()
         << "TIPO,DOCUMENTO,USUARIO,DESC_OBJETO_CUSTO,QUANTIDADE,VALOR,DESC_TIPO"
         << QStringList{"D|L1006|EVA|10 - Fábrica|-3|-7.5|DEVOLUÇÃO",
                        "R|RM-1|ANA|10 - Fábrica|3|7.5|REQUISIÇÃO",
-                       "R|RM-1|ANA|12 - Célula|1|2|REQUISIÇÃO",
+                       "R|RM-1|ANA|12 - Célula|101|202|REQUISIÇÃO",
                        "A|7003|FABIO|2 - Escritório|1|2|APLICAÇÃO DIRETA"};
     QTest::newRow("period ends the day before")
         << "Q_Relatorio" << "CODIGO_MATERIAL=100;DATA_FINAL=2026-03-30" << QList<int>()
@@ -175,16 +169,16 @@ void TestReportStatements::reportRows_data()
     QTest::newRow("last purchase keeps materials apart")
         << "Q_Relatorio" << "TIPO=0;EXIBE_OBJETO=0;EXIBE_MATERIAL=0;VALOR=1;CODIGO_FAMILIA=1" << QList<int>()
         << "CODIGO_FAMILIA,CODIGO_MATERIAL,DESC_MATERIAL,UND_MATERIAL,QUANTIDADE,VALOR,VALOR_UNITARIO_MEDIO"
-        << QStringList{"1|100|null|null|2|4.4|2.2", "1|101|null|null|11|13.5825|1.235",
+        << QStringList{"1|100|null|null|102|224.4|2.2", "1|101|null|null|11|13.5825|1.235",
                        "1|110|null|null|4.5|22.5|5", "1|300|null|null|3|30|10"};
     QTest::newRow("average cost folds materials")
         << "Q_Relatorio" << "TIPO=0;EXIBE_OBJETO=0;EXIBE_MATERIAL=0;VALOR=0;CODIGO_FAMILIA=1" << QList<int>()
         << "CODIGO_FAMILIA,CODIGO_MATERIAL,DESC_MATERIAL,UND_MATERIAL,QUANTIDADE,VALOR,VALOR_UNITARIO_MEDIO"
-        << QStringList{"1|null|null|null|20.5|45.76|2.232"};
+        << QStringList{"1|null|null|null|120.5|245.76|2.04"};
     QTest::newRow("listed object with descendants")
         << "Q_Relatorio" << "TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S;TIPO=0" << QList<int>{10}
         << "CODIGO_FAMILIA,DESC_OBJETO_CUSTO,CODIGO_MATERIAL,QUANTIDADE,VALOR"
-        << QStringList{"1|11 - Linha|101|8|13.76", "1|11 - Linha|110|4.5|16", "1|12 - Célula|100|1|2",
+        << QStringList{"1|11 - Linha|101|8|13.76", "1|11 - Linha|110|4.5|16", "1|12 - Célula|100|101|202",
                        "2|12 - Célula|200|2|4"};
     QTest::newRow("listed object alone")
         << "Q_Relatorio" << "TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=N" << QList<int>{10}
@@ -197,7 +191,7 @@ void TestReportStatements::reportRows_data()
     QTest::newRow("repeated code with descendants")
         << "Q_Relatorio" << "TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S;CODIGO_MATERIAL=100" << QList<int>{11, 12, 11}
         << "TIPO,DESC_OBJETO_CUSTO,CODIGO_MATERIAL,QUANTIDADE,VALOR"
-        << QStringList{"R|12 - Célula|100|1|2"};
+        << QStringList{"R|12 - Célula|100|101|202"};
     QTest::newRow("empty list")
         << "Q_Relatorio" << "TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S" << QList<int>() << kinds << QStringList();
     QTest::newRow("stock off")
@@ -223,10 +217,23 @@ void TestReportStatements::reportRows_data()
     QTest::newRow("group filter")
         << "Q_Relatorio" << "CODIGO_GRUPO=21" << QList<int>() << kinds
         << QStringList{"A|7001|FABIO|2|12 - Célula|200|2|4"};
+    // Two items, one through the ledger, none with a document of its own.
     QTest::newRow("weight typed in kg")
         << "Q_Relatorio" << "CODIGO_MATERIAL=110" << QList<int>()
         << "TIPO,DOCUMENTO,USUARIO,DESC_OBJETO_CUSTO,QUANTIDADE,VALOR"
         << QStringList{"R|L1005|DANI|11 - Linha|2.5|10", "R|null|DANI|11 - Linha|2|6"};
+    // An empty document or requester is none, as the ERP stores it: the ledger's
+    // document and the creating user take its place (a requisition and a product
+    // requisition with empty texts), in every statement.
+    for (const char *statement : {"Q_Relatorio", "Q_RelatorioDetalhe", "Q_RelatorioObjetoCusto",
+                                  "Q_RelatorioObjetoCustoDetalhe"}) {
+        QTest::addRow("%s: empty texts of a requisition", statement)
+            << statement << "ADMATERIAL=0;ADSERVICO=0;CODIGO_ALMOXARIFADO=20" << QList<int>()
+            << "TIPO,DOCUMENTO,USUARIO,CODIGO_MATERIAL" << QStringList{"R|L1003|CAIO|101"};
+        QTest::addRow("%s: empty document of a product requisition", statement)
+            << statement << "ADMATERIAL=0;ADSERVICO=0;CODIGO_MATERIAL=110" << QList<int>()
+            << "TIPO,DOCUMENTO,USUARIO,CODIGO_MATERIAL" << QStringList{"R|L1005|DANI|110", "R|null|DANI|110"};
+    }
 
     QTest::newRow("detailed: commitments, kinds M and S only")
         << "Q_RelatorioDetalhe" << "ESTOQUE=0" << QList<int>()
@@ -236,7 +243,7 @@ void TestReportStatements::reportRows_data()
     QTest::newRow("detailed: unrounded average")
         << "Q_RelatorioDetalhe" << "TIPO=0;EXIBE_OBJETO=0;EXIBE_MATERIAL=0;VALOR=1;CODIGO_FAMILIA=1" << QList<int>()
         << "CODIGO_EMPENHO,CODIGO_MATERIAL,QUANTIDADE,VALOR,VALOR_UNITARIO_MEDIO"
-        << QStringList{"null|100|2|4.4|2.2", "null|101|11|13.5825|1.234772727", "null|110|4.5|22.5|5"};
+        << QStringList{"null|100|102|224.4|2.2", "null|101|11|13.5825|1.234772727", "null|110|4.5|22.5|5"};
 
     // Through the material's warehouse: item 3 of invoice 7001 (warehouse 20) is
     // left out; service 200 at the company-and-warehouse price 50, not 60.
@@ -252,7 +259,7 @@ void TestReportStatements::reportRows_data()
         << "ADMATERIAL=0;ADSERVICO=0;TIPO=0;EXIBE_FAMILIA=0;EXIBE_MATERIAL=0;CODIGO_EMPRESA=1" << QList<int>()
         << "CODIGO_OBJETO_CUSTO,CODIGO_FAMILIA,DESC_FAMILIA,CODIGO_MATERIAL,QUANTIDADE,VALOR,VALOR_UNITARIO_MEDIO"
         << QStringList{"2|null|null|null|1|null|null", "11|null|null|null|7.5|19.76|2.634666667",
-                       "12|null|null|null|1|2|2"};
+                       "12|null|null|null|101|202|2"};
     QTest::newRow("by cost object detailed")
         << "Q_RelatorioObjetoCustoDetalhe" << "ESTOQUE=0;VALOR=1" << QList<int>()
         << "CODIGO_OBJETO_CUSTO,CODIGO_EMPENHO,CODIGO_MATERIAL,QUANTIDADE,VALOR,DESC_EMPENHO"
@@ -261,7 +268,7 @@ void TestReportStatements::reportRows_data()
         << "Q_RelatorioObjetoCustoDetalhe" << "TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S;TIPO=0;EXIBE_FAMILIA=0;EXIBE_MATERIAL=0"
         << QList<int>{11}
         << "CODIGO_OBJETO_CUSTO,CODIGO_EMPENHO,CODIGO_MATERIAL,QUANTIDADE,VALOR"
-        << QStringList{"11|null|null|7.5|19.76", "12|1|null|2|4", "12|null|null|1|2"};
+        << QStringList{"11|null|null|7.5|19.76", "12|1|null|2|4", "12|null|null|101|202"};
 }
 
 void TestReportStatements::reportRows()

@@ -199,13 +199,16 @@ void TestSearchDialogs::global5PlainList()
     TF_PesquisaGlobal5 dlg;
     bool panelShown = true;
     QStringList linesAfterF3;
+    bool active = false;
     whenModal([&](QWidget *d) {
+        active = QTest::qWaitForWindowActive(d);   // F3 is a shortcut: it reaches the active window only
         panelShown = part<QWidget>(d, "Panel1")->isVisible();
         QTest::keyClick(part<QTableView>(d, "DBGrid1"), Qt::Key_F3);
         linesAfterF3 = dlg.search().lines();
         enter(part<QTableView>(d, "DBGrid1"));
     });
     const QVariant v = dlg.Open(SearchFixture::itemsSql() + " order by codigo", 1, 2, 3, pgSingle);
+    QVERIFY(active);
     QVERIFY(!panelShown);
     QCOMPARE(linesAfterF3.size(), 5);
     QCOMPARE(v.toLongLong(), 1);
@@ -217,7 +220,9 @@ void TestSearchDialogs::global5KeysSearch()
     int rowsAfterF3 = 0;
     QWidget *focusAfterEnter = nullptr;
     bool localizaEnabled = true;
+    bool active = false;
     whenModal([&](QWidget *d) {
+        active = QTest::qWaitForWindowActive(d);   // F3 is a shortcut: it reaches the active window only
         auto *grid = part<QTableView>(d, "DBGrid1");
         type(d, "");
         localizaEnabled = part<QWidget>(d, "B_Localiza")->isEnabled();
@@ -230,6 +235,7 @@ void TestSearchDialogs::global5KeysSearch()
         QTest::keyClick(grid, Qt::Key_Escape);
     });
     QVERIFY(dlg.Open(SearchFixture::itemsSql(), 1, 2, 3, pgWordSearch).isNull());
+    QVERIFY(active);
     QVERIFY(!localizaEnabled);
     QCOMPARE(rowsAfterF3, 5);
     QCOMPARE(focusAfterEnter, dlg.findChild<QTableView *>("DBGrid1"));
