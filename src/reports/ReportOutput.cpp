@@ -2,7 +2,7 @@
 
 #include "engine/Report.h"
 #include "engine/ReportPrinter.h"
-#include "reports/ReportPagesDialog.h"
+#include "forms/TF_Preview.h"
 
 #include <QPrinter>
 
@@ -16,12 +16,12 @@ void ReportOutput::printWithDialog(Report &report, QWidget *owner)
 
 void ReportOutput::printTo(Report &report, QPrinter &printer)
 {
-    ReportPrinter::print(report.generate(), printer);
+    ReportPrinter::printWithoutDialog(report, printer);
 }
 
 void ReportOutput::preview(Report &report, QWidget *owner)
 {
-    ReportPagesDialog window(owner);   // the preview window
+    TF_Preview window(owner);
     window.Execute(report);
 }
 

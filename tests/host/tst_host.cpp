@@ -51,8 +51,9 @@ void TestHost::loadSyncExitUnload()
     for (const char *step : {"module loaded", "DBSync done", "LibExit done", "module unloaded",
                              "host connection still usable"})
         QVERIFY2(out.contains(QLatin1String(step)), step);
-    // DBSync consumed the rows the host wrote.
-    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from karvo.karvo_session")), QStringLiteral("0"));
+    // DBSync consumed the rows the host wrote. The view shows only this
+    // connection's rows, so the table underneath is read.
+    QCOMPARE(m_db->scalar(QStringLiteral("select count(*) from karvo.karvo_session_sessao")), QStringLiteral("0"));
 }
 
 void TestHost::exportsExactlyThreeEntryPoints()
@@ -87,7 +88,7 @@ void TestHost::moduleThatTakesNoSessionRowsFails()
     QVERIFY2(err.contains(QStringLiteral("DBSync failed")), qPrintable(err));
     QVERIFY(!out.contains(QStringLiteral("DBSync done")));
     QVERIFY(!out.contains(QStringLiteral("report closed")));   // no report without a session
-    m_db->exec(QStringLiteral("delete from karvo.karvo_session"));
+    m_db->exec(QStringLiteral("delete from karvo.karvo_session_sessao"));
 }
 
 QTEST_GUILESS_MAIN(TestHost)

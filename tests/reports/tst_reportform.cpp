@@ -10,6 +10,7 @@
 #include "data/Query.h"
 #include "engine/Report.h"
 #include "errors/ExceptionBoundary.h"
+#include "forms/TF_Preview.h"
 #include "module/ReportModule.h"
 #include "reports/ReportLayoutLabels.h"
 #include "reports/ReportRun.h"
@@ -627,7 +628,7 @@ void TestReportForm::runStops()
     part<QPlainTextEdit>(form, "Memo1")->setPlainText("10");
     bool previewed = false;
     whenModal([&](QWidget *w) {
-        previewed = !qobject_cast<QMessageBox *>(w);
+        previewed = qobject_cast<TF_Preview *>(w) != nullptr;
         w->close();
     });
     click(form, "B_Visualiza");
@@ -656,7 +657,7 @@ void TestReportForm::outputs()
     QString kind;
     bool statementOpen = false;
     whenModal([&](QWidget *w) {
-        kind = qobject_cast<QPrintDialog *>(w) ? "print" : qobject_cast<QMessageBox *>(w) ? "message" : "preview";
+        kind = qobject_cast<QPrintDialog *>(w) ? "print" : qobject_cast<TF_Preview *>(w) ? "preview" : "other";
         statementOpen = m_form->run().Q_Relatorio().isOpen();
         w->close();
     });
