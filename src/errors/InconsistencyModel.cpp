@@ -7,13 +7,14 @@ namespace consumo {
 
 const QList<InconsistencyModel::Column> &InconsistencyModel::columns()
 {
+    // cxGrid1DBTableView1CODIGO_EMPRESA, ...DATA, ...CHAVE, ...ESPECIE, ...DOCUMENTO, ...DESCRICAO
     static const QList<Column> list{
-        {QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESA"), QStringLiteral("Empresa"), QStringLiteral("CODIGO_EMPRESA"), 76},
-        {QStringLiteral("cxGrid1DBTableView1DATA"), QStringLiteral("Data"), QStringLiteral("DATA"), 74},
-        {QStringLiteral("cxGrid1DBTableView1CHAVE"), QStringLiteral("Chave"), QStringLiteral("CHAVE"), 69},
-        {QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("Espécie"), QStringLiteral("ESPECIE"), 126},
-        {QStringLiteral("cxGrid1DBTableView1DOCUMENTO"), QStringLiteral("Documento"), QStringLiteral("DOCUMENTO"), 146},
-        {QStringLiteral("cxGrid1DBTableView1DESCRICAO"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 0},
+        {QStringLiteral("Empresa"), QStringLiteral("CODIGO_EMPRESA"), 76},
+        {QStringLiteral("Data"), QStringLiteral("DATA"), 74},
+        {QStringLiteral("Chave"), QStringLiteral("CHAVE"), 69},
+        {QStringLiteral("Espécie"), QStringLiteral("ESPECIE"), 126},
+        {QStringLiteral("Documento"), QStringLiteral("DOCUMENTO"), 146},
+        {QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 0},
     };
     return list;
 }

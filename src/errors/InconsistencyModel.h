@@ -15,7 +15,6 @@ class InconsistencyModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct Column {
-        QString name;    // the grid column's component name
         QString header;
         QString field;
         int width;       // pixels; 0: the rest of the grid
