@@ -120,7 +120,7 @@ void TestErrorDialog::messages_data()
     QTest::addColumn<bool>("connectionGone");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("memo");
-    QTest::addColumn<QString>("technicalEnd");
+    QTest::addColumn<QString>("technical");
 
     QTest::newRow("plain, translated") << "ERROR:  division by zero" << false << "erro" << "Divisão por zero."
                                        << "ERROR:  division by zero";
@@ -143,7 +143,7 @@ void TestErrorDialog::messages()
     QFETCH(bool, connectionGone);
     QFETCH(QString, window);
     QFETCH(QString, memo);
-    QFETCH(QString, technicalEnd);
+    QFETCH(QString, technical);
 
     PgConnPtr doomed;
     if (connectionGone) {
@@ -166,7 +166,7 @@ void TestErrorDialog::messages()
         QVERIFY2(seen->technical.contains("connection") || seen->technical.contains("terminat"),
                  qPrintable(seen->technical));
     } else {
-        QCOMPARE(seen->technical, technicalEnd);
+        QCOMPARE(seen->technical, technical);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "errors/InconsistencyPath.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "support/ModalDriver.h"
+#include "support/StderrCapture.h"
 #include "support/TestDatabase.h"
 
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,7 @@ private slots:
     void path_data();
     void path();
     void failureWhileReopeningReleasesAndResets();
+    void withoutDisplayTheListingGoesToStandardError();
     void gridCutsTheDescription();
     void footer_data();
     void footer();
@@ -196,6 +199,25 @@ void TestInconsistencias::failureWhileReopeningReleasesAndResets()
     QCOMPARE(recorded, 4);
     QVERIFY(!sentinel.sawWindow());
     QVERIFY(made.isNull());
+    QCOMPARE(listedOnServer(), 0);
+}
+
+void TestInconsistencias::withoutDisplayTheListingGoesToStandardError()
+{
+    DisplayCheck::setWindowsOnAnyPlatform(false);
+    const auto windowsBack = qScopeGuard([] { DisplayCheck::setWindowsOnAnyPlatform(true); });
+    consumo::test::ModalSentinel sentinel;
+    QString written;
+    {
+        consumo::test::StderrCapture capture;
+        InconsistencyPath::run();
+        written = capture.text();
+    }
+    QVERIFY(!sentinel.sawWindow());
+    QVERIFY2(written.startsWith("Inconsistências Contábeis\nEmpresa\tData\tChave\tEspécie\tDocumento\tDescrição\n"
+                                "1\t02/05/2026\t25\tDEV\tD-25\tConta débito não informada.\n"),
+             qPrintable(written));
+    QVERIFY2(written.contains("\nTotal:4\n"), qPrintable(written));
     QCOMPARE(listedOnServer(), 0);
 }
 
