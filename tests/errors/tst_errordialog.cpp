@@ -206,7 +206,10 @@ void TestErrorDialog::closesWithOkAndEnter()
 {
     QFETCH(QString, how);
     TF_Erro *erro = m_module->F_Erro();
+    bool closed = false;
     whenModal([&](QWidget *) {
+        // Shortcuts answer only in the active window, as for a user.
+        QTest::qWaitForWindowActive(erro);
         QPlainTextEdit *memo = erro->memo();
         memo->setFocus();
         if (how == "ok")
@@ -217,8 +220,12 @@ void TestErrorDialog::closesWithOkAndEnter()
             QTest::keyClick(memo, Qt::Key_Enter, Qt::KeypadModifier);
         else
             erro->fecharAction()->trigger();
+        closed = !erro->isVisible();
+        if (!closed)
+            erro->reject();
     });
     erro->Translate(QStringLiteral("Falha qualquer"));
+    QVERIFY(closed);
     QCOMPARE(erro->result(), int(QDialog::Accepted));
     QVERIFY(!erro->isVisible());
     // The memo keeps the last text until the next error.
