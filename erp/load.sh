@@ -26,4 +26,5 @@ for f in "$here"/schema/[0-9]*.sql; do
 done
 if [ -n "$demo" ]; then
   psql_q -d "$db" -v tamanho="$demo" -f "$here/demo/generate.sql" >/dev/null
+  psql_q -d "$db" -f "$here/demo/inconsistencias.sql" >/dev/null
 fi

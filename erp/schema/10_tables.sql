@@ -58,15 +58,6 @@ CREATE TABLE karvo_fis.empresa (
   logotipo       bytea          -- a Windows BMP file
 );
 
-CREATE TABLE karvo_fis.inconsistencia_contabilizacao (
-  codigo_empresa numeric,
-  data           timestamp(0),
-  chave          numeric,
-  especie        varchar(30),
-  documento      varchar(30),
-  descricao_erro varchar(4000)
-);
-
 -- Accounting entries waiting for the online posting; the inconsistency package
 -- checks them.
 CREATE TABLE karvo_fis.contabilizacao_pendente (

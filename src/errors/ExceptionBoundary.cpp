@@ -1,10 +1,8 @@
 #include "errors/ExceptionBoundary.h"
 
+#include "errors/MessageBoxes.h"
 #include "errors/ModuleError.h"
 #include "errors/SilentAbort.h"
-
-#include <QApplication>
-#include <QMessageBox>
 
 namespace consumo {
 
@@ -19,10 +17,7 @@ bool s_reporting = false;
 
 void defaultDisplay(const QString &message)
 {
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QMessageBox::critical(nullptr, QString(), message);
-    else
-        qWarning("%s", qPrintable(message));
+    MessageBoxes::show(QMessageBox::Critical, nullptr, QString(), message);
 }
 } // namespace
 

@@ -5,7 +5,7 @@
 #include "data/TDataModule_Library.h"
 #include "errors/ExceptionBoundary.h"
 #include "errors/ModuleError.h"
-#include "errors/ServerErrorHandler.h"
+#include "errors/TF_Erro.h"
 #include "module/ClockCheck.h"
 #include "data/ModuleFormats.h"
 #include "reports/TF_RConsumoObjetoCusto.h"
@@ -30,6 +30,7 @@ ReportModule::ReportModule(const QString &programFolder)
     m_pesquisaGlobal2 = std::make_unique<TF_PesquisaGlobal2>();
     m_pesquisaGlobal5 = std::make_unique<TF_PesquisaGlobal5>();
     m_pesquisaGlobal5Report = std::make_unique<TF_PesquisaGlobal5Report>();
+    m_erro = std::make_unique<TF_Erro>();
     m_dataModule = std::make_unique<TDataModule_Library>(programFolder);
     setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
     m_localClock = [] { return QDateTime::currentDateTime(); };
@@ -59,7 +60,9 @@ int ReportModule::languageFromParam(const QString &value)
 
 void ReportModule::DBSync(PGconn *hostHandle)
 {
-    ExceptionBoundary::setHandler(showServerTranslatedError);
+    // LibExit removes the handler before it frees the dialog.
+    if (TF_Erro *erro = m_erro.get())
+        ExceptionBoundary::setHandler([erro](const QString &message) { erro->Translate(message); });
     if (!m_dataModule)
         throw ModuleError(QStringLiteral("O módulo já foi liberado."));
     if (!hostHandle)
@@ -125,11 +128,13 @@ void ReportModule::LibExit()
     m_pesquisaGlobal.reset();
     m_pesquisaGlobal2.reset();
     m_pesquisaGlobal5.reset();
+    // The handler goes with the dialog it calls.
+    ExceptionBoundary::setHandler({});
+    m_erro.reset();
     m_dataModule.reset();
     // The multi-select dialog outlived LibExit in the original, until the
     // library was unloaded; its code is unloaded too, so it goes last, here.
     m_pesquisaGlobal5Report.reset();
-    ExceptionBoundary::setHandler({});
 }
 
 } // namespace consumo

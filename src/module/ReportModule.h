@@ -13,6 +13,7 @@ typedef struct pg_conn PGconn;
 namespace consumo {
 
 class TDataModule_Library;
+class TF_Erro;
 class TF_PesquisaGlobal;
 class TF_PesquisaGlobal2;
 class TF_PesquisaGlobal5;
@@ -45,6 +46,7 @@ public:
     TF_PesquisaGlobal2 *F_PesquisaGlobal2() const { return m_pesquisaGlobal2.get(); }
     TF_PesquisaGlobal5 *F_PesquisaGlobal5() const { return m_pesquisaGlobal5.get(); }
     TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report() const { return m_pesquisaGlobal5Report.get(); }
+    TF_Erro *F_Erro() const { return m_erro.get(); }
     int modelessFormCount() const;
 
     // Seams for tests; the report form factory makes TF_RConsumoObjetoCusto by default.
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<TF_PesquisaGlobal2> m_pesquisaGlobal2;
     std::unique_ptr<TF_PesquisaGlobal5> m_pesquisaGlobal5;
     std::unique_ptr<TF_PesquisaGlobal5Report> m_pesquisaGlobal5Report;
+    std::unique_ptr<TF_Erro> m_erro;
     std::unique_ptr<TDataModule_Library> m_dataModule;
     std::vector<QPointer<QDialog>> m_modelessForms;
     Clock m_localClock;

@@ -17,7 +17,7 @@ QString PatternSearch::pattern(const QString &text, Mode mode)
     for (QChar &c : upper)
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = QChar(c.unicode() - 'a' + 'A');
-    const QString t = SearchFilter::trimmed(upper);
+    const QString t = SearchFilter::likeText(SearchFilter::trimmed(upper));
     switch (mode) {
     case Mode::Conteudo:
         return QLatin1Char('%') + t + QLatin1Char('%');

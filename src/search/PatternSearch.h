@@ -21,7 +21,8 @@ public:
     const consumo::Query &query() const { return m_query; }
     SearchResultModel &model() { return m_model; }
 
-    // Letters a to z in capitals, trimmed, with % placed by the mode.
+    // Letters a to z in capitals, trimmed, with % placed by the mode; a
+    // typed backslash stands for itself.
     static QString pattern(const QString &text, Mode mode);
 
     void bindWordSearch(const QString &text, Mode mode);

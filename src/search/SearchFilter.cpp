@@ -37,6 +37,13 @@ QString SearchFilter::trimmed(const QString &text)
     return text.mid(begin, end - begin);
 }
 
+QString SearchFilter::likeText(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    return escaped;
+}
+
 QString SearchFilter::quoteIdentifier(const QString &name)
 {
     QString inner = name;
@@ -54,12 +61,12 @@ SearchComparison SearchFilter::predicado(const QString &operador, const QString 
     const QString placeholder = QLatin1Char(':') + parameterName();
     const QString text = trimmed(valor);
     if (operador == kIniciado)
-        return {QStringLiteral("LIKE ") + placeholder, QVariant(text + QLatin1Char('%'))};
+        return {QStringLiteral("LIKE ") + placeholder, QVariant(likeText(text) + QLatin1Char('%'))};
     if (operador == kFinalizado)
-        return {QStringLiteral("LIKE ") + placeholder, QVariant(QLatin1Char('%') + text)};
+        return {QStringLiteral("LIKE ") + placeholder, QVariant(QLatin1Char('%') + likeText(text))};
     if (operador == kContendo)
         return {QStringLiteral("LIKE ") + placeholder,
-                QVariant(QLatin1Char('%') + text + QLatin1Char('%'))};
+                QVariant(QLatin1Char('%') + likeText(text) + QLatin1Char('%'))};
     // The ERP's database took an empty text for null, so an empty box finds
     // nothing with a plain comparison; null keeps that here.
     const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);

@@ -29,6 +29,9 @@ public:
 
     // Without leading and trailing blanks and control characters.
     static QString trimmed(const QString &text);
+    // Typed text inside a LIKE pattern: a backslash is LIKE's escape
+    // character, so it is doubled to stand for itself; % and _ stay wildcards.
+    static QString likeText(const QString &text);
     // "name" with inner double quotes doubled.
     static QString quoteIdentifier(const QString &name);
     static bool isLikeOperator(const QString &operador);

@@ -2,12 +2,12 @@
 #include "ui_TF_PesquisaGlobal.h"
 
 #include "errors/ExceptionBoundary.h"
+#include "errors/MessageBoxes.h"
 #include "search/SearchDialogSupport.h"
 #include "search/WaitCursor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QScopeGuard>
 #include <QStyle>
 
@@ -95,7 +95,7 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int section)
     const QString column = m_search.model().headerData(section, Qt::Horizontal).toString();
     WaitCursor wait;
     m_search.sortBy(column, [this] {
-        QMessageBox::critical(this, windowTitle(), mensagemErroFiltro(), QMessageBox::Ok);
+        MessageBoxes::show(QMessageBox::Critical, this, windowTitle(), mensagemErroFiltro());
     });
 }
 

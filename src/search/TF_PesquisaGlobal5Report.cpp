@@ -2,13 +2,13 @@
 #include "ui_TF_PesquisaGlobal5Report.h"
 
 #include "errors/ExceptionBoundary.h"
+#include "errors/MessageBoxes.h"
 #include "errors/SilentAbort.h"
 #include "search/SearchDialogSupport.h"
 #include "search/WaitCursor.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QScopeGuard>
 #include <QStyle>
 
@@ -67,25 +67,26 @@ SearchComparison TF_PesquisaGlobal5Report::Predicado(const QString &operador, co
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 {
+    // A failure goes on to the caller, which must not take it for Cancel; the
+    // parameters are reset and the query closed either way.
+    const auto reset = qScopeGuard([this] {
+        m_search.LimpaParametros();
+        m_search.close();
+    });
+    const ReportSearch::Layout layout = m_search.prepare();
+    m_ui->pnlMultiplasSelecao->setVisible(layout.multiple);
+    m_ui->pnlAtivo->setVisible(layout.activityShown);
+    SearchDialogSupport::showSearchPanel(true, m_ui->Panel1, m_ui->B_Localiza, m_ui->Pesquisar1);
+    SearchDialogSupport::showColumns(m_ui->ComboBox1, layout.columnNames, layout.columnSelected);
+    m_ui->ComboBox2->setCurrentIndex(layout.operatorSelected);
+    applyLayout();
+    arrange();
     std::optional<QStringList> list;
-    try {
-        const ReportSearch::Layout layout = m_search.prepare();
-        m_ui->pnlMultiplasSelecao->setVisible(layout.multiple);
-        m_ui->pnlAtivo->setVisible(layout.activityShown);
-        SearchDialogSupport::showSearchPanel(true, m_ui->Panel1, m_ui->B_Localiza, m_ui->Pesquisar1);
-        SearchDialogSupport::showColumns(m_ui->ComboBox1, layout.columnNames, layout.columnSelected);
-        m_ui->ComboBox2->setCurrentIndex(layout.operatorSelected);
-        applyLayout();
-        arrange();
-        if (exec() == QDialog::Accepted) {
-            list.emplace();
-            m_search.collect(m_ui->cxGrid1->currentIndex().row(), *list);
-        }
-    } catch (...) {
-        // Absorbed: the caller gets no list, or the list as far as it got.
+    if (exec() == QDialog::Accepted) {
+        QStringList chosen;
+        m_search.collect(m_ui->cxGrid1->currentIndex().row(), chosen);
+        list = chosen;
     }
-    m_search.LimpaParametros();
-    m_search.close();
     return list;
 }
 
@@ -126,7 +127,7 @@ void TF_PesquisaGlobal5Report::B_CancelaClick() { reject(); }
 void TF_PesquisaGlobal5Report::B_LocalizaClick()
 {
     if (m_search.lacksActivityOption(m_ui->chkAtivos->isChecked(), m_ui->chkInativos->isChecked())) {
-        QMessageBox::information(this, windowTitle(), mensagemSituacao(), QMessageBox::Ok);
+        MessageBoxes::show(QMessageBox::Information, this, windowTitle(), mensagemSituacao());
         throw SilentAbort();
     }
     int found = 0;

@@ -27,8 +27,9 @@ public:
 
     TParametrosPesquisa &parametrosPesquisa;
 
-    // The chosen values as text; none when the user cancels or when the
-    // statement cannot be shown. Failures are absorbed here.
+    // The chosen values as text; none when the user cancels. A failure (the
+    // statement cannot be opened, a value cannot be read) goes on to the
+    // caller, so that it is never taken for Cancel.
     std::optional<QStringList> Open();
 
     static SearchComparison Predicado(const QString &operador, const QString &valor);

@@ -383,26 +383,46 @@ void TestErpServer::currentCompanyBelongsToTheSession()
 
 void TestErpServer::inconsistenciesAreRecordedAndCleared()
 {
+    const QString listed = QStringLiteral("SELECT coalesce(string_agg(codigo_empresa || '/' || chave || ':' || descricao_erro, ',' "
+                                          "ORDER BY data, chave, descricao_erro), '') "
+                                          "FROM karvo_fis.inconsistencia_contabilizacao");
     PgConnPtr c = m_db->connect();
     TestDatabase::exec(c.get(), QStringLiteral("SET ROLE karvo_user; SELECT pkg_karvo.set_empresa(1)"));
     TestDatabase::exec(c.get(), QStringLiteral("CALL pkg_inconsistencia_contabil.grava_inconsistencia()"));
-    QCOMPARE(column(c.get(), QStringLiteral("SELECT chave || ':' || descricao_erro FROM karvo_fis.inconsistencia_contabilizacao "
-                                            "ORDER BY data, chave")),
-             QStringLiteral("1:Conta débito não informada.,2:Valor do lançamento inválido."));
+    QCOMPARE(column(c.get(), listed), QStringLiteral("1/1:Conta débito não informada.,1/2:Valor do lançamento inválido."));
+    // Recording again replaces the session's list.
+    TestDatabase::exec(c.get(), QStringLiteral("CALL pkg_inconsistencia_contabil.grava_inconsistencia()"));
+    QCOMPARE(column(c.get(), QStringLiteral("SELECT count(*) FROM karvo_fis.inconsistencia_contabilizacao")),
+             QStringLiteral("2"));
 
-    // Without a current company every company is checked, one row per fault.
+    // Without a current company every company is checked, one row per fault;
+    // each session sees only its own list.
     PgConnPtr all = m_db->connect();
+    TestDatabase::exec(all.get(), QStringLiteral("SET ROLE karvo_user"));
     TestDatabase::exec(all.get(), QStringLiteral("CALL pkg_inconsistencia_contabil.grava_inconsistencia()"));
     QCOMPARE(column(all.get(), QStringLiteral("SELECT count(*) FROM karvo_fis.inconsistencia_contabilizacao WHERE codigo_empresa = 2")),
              QStringLiteral("3"));
+    QCOMPARE(column(c.get(), listed), QStringLiteral("1/1:Conta débito não informada.,1/2:Valor do lançamento inválido."));
 
-    TestDatabase::exec(c.get(), QStringLiteral("CALL pkg_inconsistencia_contabil.zera_inconsistencia()"));
-    QCOMPARE(column(c.get(), QStringLiteral("SELECT string_agg(DISTINCT codigo_empresa::text, ',') "
-                                            "FROM karvo_fis.inconsistencia_contabilizacao")),
-             QStringLiteral("2"));
+    // Clearing takes the current company's rows (and rows without a company)
+    // of the session's own list only.
+    TestDatabase::exec(all.get(), QStringLiteral("INSERT INTO karvo_fis.inconsistencia_contabilizacao (descricao_erro) VALUES ('sem empresa')"));
+    TestDatabase::exec(all.get(), QStringLiteral("SELECT pkg_karvo.set_empresa(1)"));
     TestDatabase::exec(all.get(), QStringLiteral("CALL pkg_inconsistencia_contabil.zera_inconsistencia()"));
-    QCOMPARE(column(all.get(), QStringLiteral("SELECT count(*) FROM karvo_fis.inconsistencia_contabilizacao")),
-             QStringLiteral("0"));
+    QCOMPARE(column(all.get(), QStringLiteral("SELECT string_agg(DISTINCT codigo_empresa::text, ',') "
+                                              "FROM karvo_fis.inconsistencia_contabilizacao")),
+             QStringLiteral("2"));
+    QCOMPARE(column(c.get(), QStringLiteral("SELECT count(*) FROM karvo_fis.inconsistencia_contabilizacao")),
+             QStringLiteral("2"));
+
+    // The list of a session that ended goes when another session records.
+    const int ended = PQbackendPID(all.get());
+    all.reset();
+    QTRY_COMPARE(column(m_db->conn(), QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(ended)),
+                 QStringLiteral("0"));
+    TestDatabase::exec(c.get(), QStringLiteral("CALL pkg_inconsistencia_contabil.grava_inconsistencia()"));
+    QCOMPARE(column(m_db->conn(), QStringLiteral("SELECT count(DISTINCT sessao) FROM karvo_fis.inconsistencia_contabilizacao_sessao")),
+             QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestErpServer)

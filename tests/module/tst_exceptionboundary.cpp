@@ -1,10 +1,12 @@
 // Exceptions stop at the boundary: silent aborts vanish, everything else
 // reaches the installed handler, nothing reaches Qt's event loop.
+#include "errors/DisplayCheck.h"
 #include "errors/ExceptionBoundary.h"
 #include "errors/ModuleError.h"
 #include "errors/SilentAbort.h"
 
 #include "support/ModalDriver.h"
+#include "support/StderrCapture.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,11 +18,14 @@ using namespace consumo;
 class TestExceptionBoundary : public QObject {
     Q_OBJECT
 private slots:
+    void init() { DisplayCheck::setWindowsOnAnyPlatform(true); }
     void cleanup() { ExceptionBoundary::setHandler({}); }
     void handlerGetsTheMessage_data();
     void handlerGetsTheMessage();
     void guardedSlotInsideTheEventLoop();
     void failingHandlerDoesNotRecurse();
+    void defaultBoxShowsMarkupAsTyped();
+    void withoutDisplayTheMessageGoesToStandardError();
 };
 
 void TestExceptionBoundary::handlerGetsTheMessage_data()
@@ -79,6 +84,39 @@ void TestExceptionBoundary::failingHandlerDoesNotRecurse()
     QCOMPARE(calls, 1);
     QVERIFY(boxText.contains(QStringLiteral("first")));
     QVERIFY(boxText.contains(QStringLiteral("handler broke")));
+}
+
+void TestExceptionBoundary::defaultBoxShowsMarkupAsTyped()
+{
+    // Server and typed text may hold markup: it shows as typed, never as rich
+    // text with live links.
+    const QString message = QStringLiteral("<h1>Grande</h1><a href=\"http://exemplo\">clique</a>");
+    Qt::TextFormat format = Qt::AutoText;
+    QString boxText;
+    consumo::test::whenModal([&](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w)) {
+            format = box->textFormat();
+            boxText = box->text();
+        }
+        w->close();
+    });
+    QVERIFY(!ExceptionBoundary::run([&] { throw ModuleError(message); }));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(boxText, message);
+}
+
+void TestExceptionBoundary::withoutDisplayTheMessageGoesToStandardError()
+{
+    DisplayCheck::setWindowsOnAnyPlatform(false);
+    consumo::test::ModalSentinel sentinel;
+    QString written;
+    {
+        consumo::test::StderrCapture capture;
+        QVERIFY(!ExceptionBoundary::run([] { throw ModuleError(QStringLiteral("Período inválido")); }));
+        written = capture.text();
+    }
+    QVERIFY(!sentinel.sawWindow());
+    QVERIFY2(written.contains(QStringLiteral("Período inválido\n")), qPrintable(written));
 }
 
 QTEST_MAIN(TestExceptionBoundary)

@@ -1,7 +1,9 @@
 // The module's spine: DBSync's steps, the report opener's clock check, the
 // modal and modeless paths and LibExit.
 #include "data/TDataModule_Library.h"
+#include "errors/DisplayCheck.h"
 #include "errors/ExceptionBoundary.h"
+#include "errors/TF_Erro.h"
 #include "module/ClockCheck.h"
 #include "data/ModuleFormats.h"
 #include "module/ReportModule.h"
@@ -14,6 +16,8 @@
 
 #include <QDialog>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <libpq-fe.h>
@@ -51,7 +55,11 @@ private:
     QStringList m_shown;
 };
 
-void TestModule::initTestCase() { m_db = std::make_unique<TestDatabase>(QStringLiteral("module")); }
+void TestModule::initTestCase()
+{
+    DisplayCheck::setWindowsOnAnyPlatform(true);
+    m_db = std::make_unique<TestDatabase>(QStringLiteral("module"));
+}
 void TestModule::cleanupTestCase() { m_db.reset(); }
 void TestModule::init()
 {
@@ -108,13 +116,26 @@ void TestModule::longLivedObjectsLiveUntilLibExit()
 {
     auto m = newModule();
     QVERIFY(m->F_PesquisaGlobal() && m->F_PesquisaGlobal2() && m->F_PesquisaGlobal5()
-            && m->F_PesquisaGlobal5Report() && m->dataModule());
-    QPointer<QWidget> dialogs[] = {m->F_PesquisaGlobal(), m->F_PesquisaGlobal2(), m->F_PesquisaGlobal5(),
-                                   m->F_PesquisaGlobal5Report()};
+            && m->F_PesquisaGlobal5Report() && m->F_Erro() && m->dataModule());
+    // The order LibExit frees them in, and whether the data module was still there.
+    QStringList freed;
+    const auto track = [&](QObject *dialog, const QString &name) {
+        connect(dialog, &QObject::destroyed, [&freed, name, mod = m.get()] {
+            freed << name + (mod->dataModule() ? QString() : QStringLiteral(", data module gone"));
+        });
+    };
+    track(m->F_PesquisaGlobal(), "PesquisaGlobal");
+    track(m->F_PesquisaGlobal2(), "PesquisaGlobal2");
+    track(m->F_PesquisaGlobal5(), "PesquisaGlobal5");
+    track(m->F_PesquisaGlobal5Report(), "PesquisaGlobal5Report");
+    track(m->F_Erro(), "Erro");
+    m->DBSync(m_db->conn());
     m->LibExit();
-    for (const auto &d : dialogs)
-        QVERIFY(d.isNull());
+    QCOMPARE(freed, (QStringList{"PesquisaGlobal", "PesquisaGlobal2", "PesquisaGlobal5", "Erro",
+                                 "PesquisaGlobal5Report, data module gone"}));
     QVERIFY(!m->dataModule());
+    QVERIFY(!m->F_Erro());
+    QVERIFY(!ExceptionBoundary::hasHandler());
 }
 
 void TestModule::dbSyncLanguage_data()
@@ -168,12 +189,13 @@ void TestModule::deadHandleIsReported()
     TestDatabase::exec(m_db->conn(), QStringLiteral("select pg_terminate_backend(%1)").arg(PQbackendPID(dead.get())));
     auto m = newModule();
     // As the exported entry point runs it: behind the boundary, with the
-    // handler that DBSync installs in its second step. The translation query
-    // cannot run on a dead connection, so the message is shown as it is.
+    // handler that DBSync installs in its second step: the error dialog. The
+    // translation query cannot run on a dead connection, so the dialog shows
+    // the message as it is.
     QString shown;
     test::whenModal([&](QWidget *w) {
-        if (auto *box = qobject_cast<QMessageBox *>(w))
-            shown = box->text();
+        if (auto *erro = qobject_cast<TF_Erro *>(w))
+            shown = erro->memo()->toPlainText();
         w->close();
     });
     const bool ok = ExceptionBoundary::run([&] {

@@ -1,6 +1,7 @@
 // The four search dialogs driven as a user would, on the real server.
 #include "SearchFixture.h"
 
+#include "errors/DisplayCheck.h"
 #include "errors/ExceptionBoundary.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
@@ -71,8 +72,9 @@ void clickCheckBox(QTableView *grid, int row)
 
 QString cell(QTableView *grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
 
-// Answers OK to the message box a dialog raises over itself, keeping its text;
-// any other window is closed unanswered, leaving the text empty.
+// Answers OK to the message box a dialog raises over itself, keeping its text
+// (marked when the box would read it as anything but plain text); any other
+// window is closed unanswered, leaving the text empty.
 void answerMessageBox(QWidget *dialog, QString &text)
 {
     whenModalOtherThan(dialog, [&text](QWidget *w) {
@@ -81,7 +83,7 @@ void answerMessageBox(QWidget *dialog, QString &text)
             w->close();
             return;
         }
-        text = box->text();
+        text = (box->textFormat() == Qt::PlainText ? QString() : QStringLiteral("(not plain text) ")) + box->text();
         box->button(QMessageBox::Ok)->click();
     });
 }
@@ -113,7 +115,7 @@ private slots:
     void reportMultipleSelection();
     void reportMarkingButtons();
     void reportDoubleClickMarksAndConfirms();
-    void reportOpenFailureIsAbsorbed();
+    void reportOpenFailureReachesTheCaller();
     void reportWidths_data();
     void reportWidths();
     void reportLaterCallShowsAllItsColumns();
@@ -135,6 +137,7 @@ private:
 void TestSearchDialogs::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    DisplayCheck::setWindowsOnAnyPlatform(true);
     m_fixture = std::make_unique<SearchFixture>(QStringLiteral("searchdialogs"));
     ExceptionBoundary::setHandler([this](const QString &message) { m_errors << message; });
 }
@@ -504,7 +507,7 @@ void TestSearchDialogs::reportDoubleClickMarksAndConfirms()
     QCOMPARE(dlg.Open().value_or(QStringList{"none"}), QStringList{"2"});
 }
 
-void TestSearchDialogs::reportOpenFailureIsAbsorbed()
+void TestSearchDialogs::reportOpenFailureReachesTheCaller()
 {
     TF_PesquisaGlobal5Report dlg;
     // Runs inside the dialog's loop if it shows, or right after Open if not.
@@ -517,10 +520,12 @@ void TestSearchDialogs::reportOpenFailureIsAbsorbed()
     });
     dlg.parametrosPesquisa.Sql = "select * from tabela_que_nao_existe";
     dlg.parametrosPesquisa.DefaultField = 1;
-    QVERIFY(!dlg.Open().has_value());
+    // A failure, not Cancel: the caller's own boundary reports it.
+    QVERIFY(!ExceptionBoundary::run([&] { dlg.Open(); }));
     QCoreApplication::processEvents();
     QVERIFY(!shown);
-    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains("tabela_que_nao_existe"), qPrintable(m_errors.first()));
     QCOMPARE(dlg.parametrosPesquisa.DefaultField.toInt(), 2);
 }
 

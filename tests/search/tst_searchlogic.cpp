@@ -61,6 +61,8 @@ private slots:
     void reportCollectsInResultOrder();
     void reportParametersReset();
 
+    void typedBackslashIsPlainText_data();
+    void typedBackslashIsPlainText();
     void patternSearchBindsWordSearch();
     void patternSortAlternates();
     void patternSortFallsBack();
@@ -453,6 +455,43 @@ void TestSearchLogic::reportParametersReset()
     QVERIFY(p.nomeCampoAtivo.isEmpty());
     QCOMPARE(p.Style, pgWordSearch);
     QVERIFY(!p.utilizaMultiplasSelecao);
+}
+
+void TestSearchLogic::typedBackslashIsPlainText_data()
+{
+    QTest::addColumn<QString>("generation");
+    QTest::addColumn<QString>("operador");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("ends with a backslash") << "quinta" << "Finalizado" << "C:\\" << QStringList{"1"};
+    QTest::newRow("backslash before a letter") << "quinta" << "Contendo" << "C:\\T" << QStringList{"2"};
+    QTest::newRow("backslash alone") << "quinta" << "Contendo" << "\\" << QStringList{"1", "2", "4"};
+    QTest::newRow("backslash and a wildcard") << "quinta" << "Iniciado" << "D:\\x_" << QStringList{"4"};
+    QTest::newRow("first generation, contains") << "primeira" << "Contendo" << "c:\\t" << QStringList{"2"};
+    QTest::newRow("first generation, ends with") << "primeira" << "Finalizado" << "c:\\" << QStringList{"1"};
+}
+
+void TestSearchLogic::typedBackslashIsPlainText()
+{
+    QFETCH(QString, generation);
+    QFETCH(QString, operador);
+    QFETCH(QString, text);
+    QFETCH(QStringList, codes);
+    const QString paths = "select codigo, nome from (values (1, 'C:\\'), (2, 'C:\\Temp'), (3, 'C:/Temp'),"
+                          " (4, 'D:\\xy%')) v(codigo, nome)";
+    if (generation == "quinta") {
+        SingleSearch s(SingleSearch::Generation::Quinta);
+        s.open(paths);
+        s.search("nome", operador, text, SearchCase::Identico);
+        QCOMPARE(sorted(columnValues(s.model(), s.query(), 0)), codes);
+    } else {
+        PatternSearch p;
+        p.query().setSql("select * from (" + paths + ") t\nwhere upper(nome) like :WordSearch");
+        p.bindWordSearch(text, operador == "Contendo" ? PatternSearch::Mode::Conteudo
+                                                      : PatternSearch::Mode::FinalizadoPor);
+        p.reopen();
+        QCOMPARE(sorted(columnValues(p.model(), p.query(), 0)), codes);
+    }
 }
 
 void TestSearchLogic::patternSearchBindsWordSearch()

@@ -100,6 +100,8 @@ void TestSearchStatement::predicado_data()
     QTest::newRow("Contendo") << "Contendo" << "ab" << "LIKE " + p << QVariant("%ab%");
     QTest::newRow("Contendo empty") << "Contendo" << "" << "LIKE " + p << QVariant("%%");
     QTest::newRow("wildcards keep meaning") << "Iniciado" << "a_b%" << "LIKE " + p << QVariant("a_b%%");
+    QTest::newRow("backslash stands for itself") << "Finalizado" << "C:\\" << "LIKE " + p << QVariant("%C:\\\\");
+    QTest::newRow("backslash compared as typed") << "=" << "C:\\" << "= " + p << QVariant("C:\\");
     QTest::newRow("=") << "=" << " 12 " << "= " + p << QVariant("12");
     QTest::newRow("<") << "<" << "12" << "< " + p << QVariant("12");
     QTest::newRow("<=") << "<=" << "12" << "<= " + p << QVariant("12");

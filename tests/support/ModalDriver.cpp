@@ -40,4 +40,16 @@ void whenModalOtherThan(QWidget *current, std::function<void(QWidget *)> action,
     whenModalWidget([current](QWidget *w) { return w != current; }, std::move(action), timeoutMs);
 }
 
+ModalSentinel::ModalSentinel()
+{
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            m_saw = true;
+            w->close();
+        }
+    });
+    m_timer.start();
+}
+
 } // namespace consumo::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -13,5 +14,17 @@ void whenModal(std::function<void(QWidget *dialog)> action, int timeoutMs = 5000
 // The same for a modal window raised over current (a message box over a dialog
 // that is already modal): acts on the first active modal widget other than it.
 void whenModalOtherThan(QWidget *current, std::function<void(QWidget *dialog)> action, int timeoutMs = 5000);
+
+// For code that must not open a modal window: while it lives, closes any
+// modal window that comes up and remembers that one did.
+class ModalSentinel {
+public:
+    ModalSentinel();
+    bool sawWindow() const { return m_saw; }
+
+private:
+    QTimer m_timer;
+    bool m_saw = false;
+};
 
 } // namespace consumo::test

@@ -1,0 +1,1 @@
+CALL pkg_inconsistencia_contabil.grava_inconsistencia()
