@@ -3,7 +3,9 @@
 #include "data/Query.h"
 #include "data/ServerRoutines.h"
 #include "data/TDataModule_Library.h"
+#include "errors/DisplayCheck.h"
 #include "errors/ExceptionBoundary.h"
+#include "errors/MessageBoxes.h"
 #include "errors/ModuleError.h"
 #include "errors/TF_Erro.h"
 #include "module/ClockCheck.h"
@@ -101,8 +103,13 @@ void ReportModule::AbreRelatorio(QDialog *form, bool modal)
         }
         return;
     }
+    if (!DisplayCheck::canShowWindows()) {
+        // A modal window here would wait for an answer nobody can give.
+        DisplayCheck::writeToStandardError(noDisplayMessage());
+        return;
+    }
     if (!clocksAgree(server, local)) {
-        QMessageBox::warning(nullptr, QString(), clockWarning());
+        MessageBoxes::show(QMessageBox::Warning, nullptr, QString(), clockWarning());
         return;
     }
     if (owned)

@@ -59,6 +59,7 @@ public:
     // kept; the dispatcher then keeps its language name.
     static int languageFromParam(const QString &value);
 
+    static QString noDisplayMessage() { return QStringLiteral("O relatório não pode ser aberto: não há tela disponível."); }
     static QString clockWarning() { return QStringLiteral("Data/hora do servidor é muito diferente do computador local."); }
 
 private:

@@ -1,5 +1,7 @@
 #include "reports/TF_RConsumoObjetoCusto.h"
 
+#include "errors/MessageBoxes.h"
+
 #include "ui_TF_RConsumoObjetoCusto.h"
 
 #include "controls/TNumEdit.h"
@@ -494,10 +496,8 @@ void TF_RConsumoObjetoCusto::B_VisualizaClick(QObject *sender)
 
 void TF_RConsumoObjetoCusto::showStop(const ReportStop &stop)
 {
-    QMessageBox box(stop.icon() == ReportStop::Icon::Error ? QMessageBox::Critical : QMessageBox::Information,
-                    windowTitle(), stop.message(), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    MessageBoxes::show(stop.icon() == ReportStop::Icon::Error ? QMessageBox::Critical : QMessageBox::Information,
+                       this, windowTitle(), stop.message());
     if (stop.focus() == ReportStop::Focus::CostObjects)
         m_ui->Memo1->setFocus();
 }

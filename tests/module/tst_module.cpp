@@ -12,6 +12,7 @@
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/TF_PesquisaGlobal5Report.h"
 #include "support/ModalDriver.h"
+#include "support/StderrCapture.h"
 #include "support/TestDatabase.h"
 
 #include <QDialog>
@@ -42,6 +43,7 @@ private slots:
     void secondDbSyncFindsNoRows();
     void deadHandleIsReported();
     void modalReportRefusedWhenClocksDisagree();
+    void modalReportRefusedWithoutDisplay();
     void modalReportShownWhenClocksAgree();
     void modelessIgnoresClocksAndKeepsForms();
     void libExitNeverClosesTheHostsHandle();
@@ -230,6 +232,20 @@ void TestModule::modalReportRefusedWhenClocksDisagree()
     m->Ex_F_RConsumoObjetoCusto(true);
     QCOMPARE(warning, ReportModule::clockWarning());
     QVERIFY(!shown);
+    QVERIFY(form.isNull());   // freed
+}
+
+void TestModule::modalReportRefusedWithoutDisplay()
+{
+    auto m = newModule();
+    m->DBSync(m_db->conn());
+    QPointer<QDialog> form = new QDialog;
+    m->setReportFormFactory([&] { return form.data(); });
+    DisplayCheck::setWindowsOnAnyPlatform(false);   // offscreen: no window can be answered
+    test::StderrCapture err;
+    m->Ex_F_RConsumoObjetoCusto(true);               // returns instead of waiting forever
+    DisplayCheck::setWindowsOnAnyPlatform(true);
+    QVERIFY2(err.text().contains(ReportModule::noDisplayMessage()), qPrintable(err.text()));
     QVERIFY(form.isNull());   // freed
 }
 

@@ -9,6 +9,7 @@
 #include "controls/TNumEdit.h"
 #include "data/Query.h"
 #include "engine/Report.h"
+#include "errors/DisplayCheck.h"
 #include "errors/ExceptionBoundary.h"
 #include "forms/TF_Preview.h"
 #include "module/ReportModule.h"
@@ -167,6 +168,7 @@ private:
 
 void TestReportForm::initTestCase()
 {
+    DisplayCheck::setWindowsOnAnyPlatform(true);   // offscreen here, yet the boxes are driven
     m_fx = std::make_unique<ReportFixture>(QStringLiteral("reportform"));
     m_single = std::make_unique<TF_PesquisaGlobal5>();
     m_report = std::make_unique<TF_PesquisaGlobal5Report>();
