@@ -11,6 +11,7 @@
 #include "engine/Report.h"
 #include "errors/DisplayCheck.h"
 #include "errors/ExceptionBoundary.h"
+#include "errors/TF_Erro.h"
 #include "forms/TF_Preview.h"
 #include "module/ReportModule.h"
 #include "reports/ReportLayoutLabels.h"
@@ -152,6 +153,7 @@ private slots:
     void lineThatIsNoNumber();
     void serverErrorInALookup();
     void serverErrorWhileTheStatementOpens();
+    void serverErrorReachesTheErrorDialog();
     void moduleOpensModalAndModeless();
 
 private:
@@ -807,6 +809,34 @@ void TestReportForm::serverErrorWhileTheStatementOpens()
     click(form, "B_Visualiza");
     QVERIFY(previewed);
     QVERIFY(m_errors.isEmpty());
+}
+
+// The error dialog installed as DBSync installs it: a failing run shows the
+// server's message there, and the form runs again afterwards.
+void TestReportForm::serverErrorReachesTheErrorDialog()
+{
+    TF_Erro erro;
+    ExceptionBoundary::setHandler([&erro](const QString &m) { erro.Translate(m); });
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
+    m_fx->db().exec("alter table karvo_mat.devolucao rename to devolucao_fora");
+    QString shown;
+    whenModal([&](QWidget *w) {
+        if (qobject_cast<TF_Erro *>(w))
+            shown = w->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+        w->close();
+    });
+    click(form, "B_Visualiza");
+    m_fx->db().exec("alter table karvo_mat.devolucao_fora rename to devolucao");
+    QVERIFY2(shown.contains(QStringLiteral("devolucao")), qPrintable(shown));
+    QVERIFY(!m_form->isClickRunning());
+    bool previewed = false;
+    whenModal([&](QWidget *w) {
+        previewed = qobject_cast<TF_Preview *>(w) && m_form->run().Q_Relatorio().rowCount() > 0;
+        w->close();
+    });
+    click(form, "B_Visualiza");
+    QVERIFY(previewed);
 }
 
 // --- the module's opener -------------------------------------------------------------
