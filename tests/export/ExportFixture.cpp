@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace consumo::test {
@@ -76,6 +77,36 @@ QByteArray runTool(const QString &program, const QStringList &arguments)
         return {};
     }
     return process.readAllStandardOutput();
+}
+
+namespace {
+
+QString decodeCellText(const QString &text)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(at, m.capturedStart() - at) + QChar(m.captured(1).toUShort(nullptr, 16));
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
+} // namespace
+
+QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet, const QString &dateFormat)
+{
+    const QByteArray csv = runTool(QStringLiteral("xlsx2csv"),
+                                   {QStringLiteral("-d"), QStringLiteral(";"), QStringLiteral("-f"), dateFormat,
+                                    QStringLiteral("-n"), sheet, path});
+    QList<QStringList> rows = parseCsv(csv, ';');
+    for (QStringList &row : rows) {
+        for (QString &field : row)
+            field = decodeCellText(field);
+    }
+    return rows;
 }
 
 QStringList filesIn(const QString &folder)

@@ -27,6 +27,11 @@ private:
 // inside quotes); CRLF and LF both end a record.
 QList<QStringList> parseCsv(const QByteArray &text, char separator);
 
+// The rows of a sheet as xlsx2csv prints them (dates in the strftime format
+// given), with the "_xHHHH_" escapes decoded as a spreadsheet program does.
+QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet,
+                                 const QString &dateFormat = QStringLiteral("%d/%m/%Y %H:%M:%S"));
+
 // Standard output of a program that must succeed; empty after a failed check.
 QByteArray runTool(const QString &program, const QStringList &arguments);
 

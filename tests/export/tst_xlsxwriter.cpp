@@ -9,7 +9,6 @@
 #include "export/RowSourceRows.h"
 #include "export/XlsxWriter.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QtTest>
@@ -40,33 +39,6 @@ const QList<ExportColumn> kColumns{
     column("P_DATA_INICIAL", "P_DATA_INICIAL", Kind::Date, "dd/mm/yyyy"),
     column("MOMENTO", "Momento"),
 };
-
-// A spreadsheet reads "_xHHHH_" in a cell's text as that character; xlsx2csv
-// leaves it as it is.
-QString decodeCellText(QString text)
-{
-    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = escape.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(at, m.capturedStart() - at) + QChar(m.captured(1).toUShort(nullptr, 16));
-        at = m.capturedEnd();
-    }
-    return out + text.mid(at);
-}
-
-// The rows of a sheet as xlsx2csv prints them, dates as "dd/mm/yyyy hh:mm:ss".
-QList<QStringList> readBack(const QString &path, const QString &sheet)
-{
-    const QByteArray csv = test::runTool("xlsx2csv", {"-d", ";", "-f", "%d/%m/%Y %H:%M:%S", "-n", sheet, path});
-    QList<QStringList> rows = test::parseCsv(csv, ';');
-    for (QStringList &row : rows) {
-        for (QString &field : row)
-            field = decodeCellText(field);
-    }
-    return rows;
-}
 
 qint64 writeXlsx(const MemoryRowSource &source, const QString &path, const QStringList &filter = {})
 {
@@ -135,7 +107,7 @@ void TestXlsxWriter::readsBackTheRows()
     source.addRow({"Aplicação _x0041_ – fim", QVariant(), 0.001, QVariant(), "2024-02-29", QVariant()});
     QCOMPARE(writeXlsx(source, m_path), qint64(3));
 
-    const QList<QStringList> rows = readBack(m_path, XlsxWriter::rowsSheetName());
+    const QList<QStringList> rows = test::readXlsxSheet(m_path, XlsxWriter::rowsSheetName());
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.at(0), (QStringList{"Material", "Quantidade", "Valor Unitário", "Código", "P_DATA_INICIAL", "Momento"}));
     QCOMPARE(rows.at(1).at(0), QString("PARAFUSO M6"));
@@ -209,7 +181,7 @@ void TestXlsxWriter::filterSheet()
     const QStringList lines{"Consumo por Objeto de Custo", "Empresa: (1) KARVO; Matriz", "Período: 01/03/2024 a 31/03/2024",
                             "Objetos de Custo: 10 - \"Manutenção\""};
     writeXlsx(source, m_path, lines);
-    QList<QStringList> back = readBack(m_path, XlsxWriter::filterSheetName());
+    QList<QStringList> back = test::readXlsxSheet(m_path, XlsxWriter::filterSheetName());
     QStringList texts;
     for (const QStringList &row : back)
         texts << row.value(0);
@@ -221,7 +193,7 @@ void TestXlsxWriter::emptyResult()
     MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
                             "MOMENTO"});
     QCOMPARE(writeXlsx(source, m_path), qint64(0));
-    QCOMPARE(readBack(m_path, XlsxWriter::rowsSheetName()).size(), 1);
+    QCOMPARE(test::readXlsxSheet(m_path, XlsxWriter::rowsSheetName()).size(), 1);
     QCOMPARE(XlsxProbe(m_path).autoFilter(1), QString("A1:F1"));
 }
 
