@@ -54,6 +54,7 @@ int BatchReport::run(const QStringList &arguments)
         const OutputFile output(options.output);
         output.checkWritable();
         produce(options, output, progress);
+        progress.show(QStringLiteral("Arquivo gravado: ") + output.path());
         progress.finish();
         return Written;
     } catch (const UsageError &e) {

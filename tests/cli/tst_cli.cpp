@@ -44,27 +44,6 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The same value as the reader gives it back: numbers compared as numbers.
-bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma)
-{
-    if (expected.isNull())
-        return actual.isEmpty();
-    switch (expected.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::LongLong: {
-        QString number = actual;
-        if (decimalComma)
-            number.replace(u',', u'.');
-        bool ok = false;
-        return qFuzzyCompare(number.toDouble(&ok) + 1, expected.toDouble() + 1) && ok;
-    }
-    case QMetaType::QDate:
-        return actual == expected.toDate().toString("dd/MM/yyyy");
-    default:
-        return actual == expected.toString();
-    }
-}
-
 ReportFilter march()
 {
     return ReportFilter::defaults(ReportFixture::march(1), ReportFixture::march(31));
@@ -358,7 +337,7 @@ void TestCli::layouts()
     QCOMPARE(csv.first().size(), q.fieldCount());
     for (int r = 0; r < q.rowCount(); ++r)
         for (int c = 0; c < q.fieldCount(); ++c)
-            QVERIFY2(sameValue(q.value(r, c), csv.at(r + 1).value(c), true),
+            QVERIFY2(test::sameValue(q.value(r, c), csv.at(r + 1).value(c), true),
                      qPrintable(QStringLiteral("row %1, %2: %3").arg(r).arg(q.fieldName(c), csv.at(r + 1).value(c))));
     direct.close();
 }
@@ -412,9 +391,9 @@ void TestCli::rowsTotalsAndFilterSheet()
     for (int r = 0; r < q.rowCount(); ++r) {
         for (int c = 0; c < q.fieldCount(); ++c) {
             const QString where = QStringLiteral("row %1, %2").arg(r).arg(q.fieldName(c));
-            QVERIFY2(sameValue(q.value(r, c), fromCsv.at(r + 1).value(c), true),
+            QVERIFY2(test::sameValue(q.value(r, c), fromCsv.at(r + 1).value(c), true),
                      qPrintable(where + ": " + fromCsv.at(r + 1).value(c)));
-            QVERIFY2(sameValue(q.value(r, c), fromXlsx.at(r + 1).value(c), false),
+            QVERIFY2(test::sameValue(q.value(r, c), fromXlsx.at(r + 1).value(c), false),
                      qPrintable(where + ": " + fromXlsx.at(r + 1).value(c)));
         }
         csvSums[0] += QString(fromCsv.at(r + 1).at(quantity)).replace(u',', u'.').toDouble();

@@ -109,6 +109,26 @@ QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet, cons
     return rows;
 }
 
+bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma)
+{
+    if (expected.isNull())
+        return actual.isEmpty();
+    switch (expected.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong: {
+        QString number = actual;
+        if (decimalComma)
+            number.replace(u',', u'.');
+        bool ok = false;
+        return qFuzzyCompare(number.toDouble(&ok) + 1, expected.toDouble() + 1) && ok;
+    }
+    case QMetaType::QDate:
+        return actual == expected.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default:
+        return actual == expected.toString();
+    }
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

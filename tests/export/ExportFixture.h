@@ -32,6 +32,11 @@ QList<QStringList> parseCsv(const QByteArray &text, char separator);
 QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet,
                                  const QString &dateFormat = QStringLiteral("%d/%m/%Y %H:%M:%S"));
 
+// Whether a value read back from a CSV file or a sheet is the statement's:
+// numbers compared as numbers (with a decimal comma in CSV), dates as
+// "dd/mm/yyyy", null as an empty field.
+bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma);
+
 // Standard output of a program that must succeed; empty after a failed check.
 QByteArray runTool(const QString &program, const QStringList &arguments);
 

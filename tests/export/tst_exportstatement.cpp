@@ -32,27 +32,6 @@ void bindWholeMonth(Query &q)
         q.paramByName(name).setValue(fixed.value(name, name.startsWith("CODIGO_") ? 0.0 : 1.0));
 }
 
-// The same value as the reader gives it back: numbers compared as numbers.
-bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma)
-{
-    if (expected.isNull())
-        return actual.isEmpty();
-    switch (expected.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::LongLong: {
-        QString number = actual;
-        if (decimalComma)
-            number.replace(u',', u'.');
-        bool ok = false;
-        return qFuzzyCompare(number.toDouble(&ok) + 1, expected.toDouble() + 1) && ok;
-    }
-    case QMetaType::QDate:
-        return actual == expected.toDate().toString("dd/MM/yyyy");
-    default:
-        return actual == expected.toString();
-    }
-}
-
 } // namespace
 
 class TestExportStatement : public QObject {
@@ -151,9 +130,9 @@ void TestExportStatement::statementRowsAndTotals()
         for (int c = 0; c < q.fieldCount(); ++c) {
             const QVariant expected = q.value(r, c);
             const QString where = QStringLiteral("row %1, %2").arg(r).arg(q.fieldName(c));
-            QVERIFY2(sameValue(expected, fromCsv.at(r + 1).value(c), true),
+            QVERIFY2(test::sameValue(expected, fromCsv.at(r + 1).value(c), true),
                      qPrintable(where + ": " + fromCsv.at(r + 1).value(c)));
-            QVERIFY2(sameValue(expected, fromXlsx.at(r + 1).value(c), false),
+            QVERIFY2(test::sameValue(expected, fromXlsx.at(r + 1).value(c), false),
                      qPrintable(where + ": " + fromXlsx.at(r + 1).value(c)));
         }
         csvSums[0] += QString(fromCsv.at(r + 1).at(quantity)).replace(u',', u'.').toDouble();
