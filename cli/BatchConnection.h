@@ -25,10 +25,10 @@ public:
 
     PGconn *handle() const { return m_conn.get(); }
 
+private:
     // Refuses a connection string or URI with a password in it.
     static void checkNoPassword(const QString &conninfo);
 
-private:
     struct Closer { void operator()(PGconn *conn) const; };
     std::unique_ptr<PGconn, Closer> m_conn;
 };

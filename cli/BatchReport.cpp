@@ -28,12 +28,6 @@ namespace consumo {
 
 namespace {
 
-int fail(int status, const QString &message)
-{
-    std::fprintf(stderr, "%s: %s\n", qPrintable(CommandLine::programName()), message.toLocal8Bit().constData());
-    return status;
-}
-
 // Closes the run's statements however the output ends.
 struct ClosedAtEnd {
     ReportRun &run;
@@ -45,6 +39,8 @@ struct ClosedAtEnd {
 int BatchReport::run(const QStringList &arguments)
 {
     Progress progress;
+    int status = Written;
+    QString message;
     try {
         const BatchOptions options = CommandLine::parse(arguments, QDate::currentDate());
         if (options.help) {
@@ -55,25 +51,27 @@ int BatchReport::run(const QStringList &arguments)
         output.checkWritable();
         produce(options, output, progress);
         progress.show(QStringLiteral("Arquivo gravado: ") + output.path());
-        progress.finish();
-        return Written;
     } catch (const UsageError &e) {
-        progress.finish();
-        return fail(Refused, e.message());
+        status = Refused;
+        message = e.message();
     } catch (const ReportStop &e) {
-        progress.finish();
-        return fail(Refused, e.message());
+        status = Refused;
+        message = e.message();
     } catch (const DatabaseError &e) {
-        progress.finish();
-        return fail(DatabaseFailed, e.message());
+        status = DatabaseFailed;
+        message = e.message();
     } catch (const ExportError &e) {
         // Also rows that do not fit a spreadsheet: the file cannot be written.
-        progress.finish();
-        return fail(OutputFailed, e.message());
+        status = OutputFailed;
+        message = e.message();
     } catch (const std::exception &e) {
-        progress.finish();
-        return fail(Failed, exceptionMessage(e));
+        status = Failed;
+        message = exceptionMessage(e);
     }
+    progress.finish();
+    if (status != Written)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(CommandLine::programName()), message.toLocal8Bit().constData());
+    return status;
 }
 
 void BatchReport::produce(const BatchOptions &options, const OutputFile &output, Progress &progress)
