@@ -205,17 +205,25 @@ void TestCli::refusals()
     QFETCH(QString, message);
     QFETCH(QString, never);
 
+    // A file of an earlier run stays as it was.
     QTemporaryDir dir;
     QStringList args = arguments;
-    if (!output.isEmpty())
+    QStringList files;
+    if (!output.isEmpty()) {
         args << QStringLiteral("--saida") << dir.filePath(output);
+        QFile earlier(dir.filePath(output));
+        if (earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8)
+            files << output;
+    }
     const Outcome o = run(args);
     QVERIFY2(o.err.contains(message), qPrintable(o.err));
     QCOMPARE(o.status, status);
     if (!never.isEmpty())
         QVERIFY2(!o.err.contains(never), qPrintable(o.err));
     QVERIFY(o.out.isEmpty());
-    QCOMPARE(test::filesIn(dir.path()), QStringList());
+    QCOMPARE(test::filesIn(dir.path()), files);
+    if (!files.isEmpty())
+        QCOMPARE(fileBytes(dir.filePath(output)), QByteArray("anterior"));
 }
 
 void TestCli::layouts_data()
