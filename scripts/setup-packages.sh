@@ -7,7 +7,7 @@ packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpq-dev postgresql-15 postgresql-client-15
-  fonts-liberation poppler-utils
+  fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip
 )
 case "${1:-}" in
   "") ;;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "cli/BatchOptions.h"
+
+#include <memory>
+
+struct pg_conn;
+typedef struct pg_conn PGconn;
+
+namespace consumo {
+
+// The program's own database connection, which it owns and closes. A service
+// name and a connection string (or URI) go to libpq as separate values, the
+// string expanded in place of the database name; settings not given come from
+// the PG* environment, the service file and ~/.pgpass. The client encoding is
+// UTF-8 whatever the environment says.
+class BatchConnection {
+public:
+    // Throws UsageError for a connection string that carries a password or
+    // that libpq cannot read, DatabaseError when the connection fails.
+    explicit BatchConnection(const ConnectionOptions &options);
+    ~BatchConnection();
+    BatchConnection(const BatchConnection &) = delete;
+    BatchConnection &operator=(const BatchConnection &) = delete;
+
+    PGconn *handle() const { return m_conn.get(); }
+
+private:
+    // Refuses a connection string or URI with a password in it.
+    static void checkNoPassword(const QString &conninfo);
+
+    struct Closer { void operator()(PGconn *conn) const; };
+    std::unique_ptr<PGconn, Closer> m_conn;
+};
+
+} // namespace consumo

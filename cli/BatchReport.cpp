@@ -1,0 +1,139 @@
+#include "cli/BatchReport.h"
+
+#include "cli/BatchSession.h"
+#include "cli/CommandLine.h"
+#include "cli/FilterDescriptions.h"
+#include "cli/OutputFile.h"
+#include "cli/Progress.h"
+#include "cli/ReportHeaderLines.h"
+#include "cli/UsageError.h"
+#include "data/DatabaseError.h"
+#include "data/ModuleFormats.h"
+#include "engine/Report.h"
+#include "export/CsvWriter.h"
+#include "export/ExportError.h"
+#include "export/LayoutColumns.h"
+#include "export/QueryRows.h"
+#include "export/XlsxWriter.h"
+#include "reports/CompanyList.h"
+#include "reports/ReportCaptions.h"
+#include "reports/ReportLayoutLabels.h"
+#include "reports/ReportRun.h"
+#include "reports/ReportStop.h"
+
+#include <QDate>
+#include <cstdio>
+
+namespace consumo {
+
+namespace {
+
+// Closes the run's statements however the output ends.
+struct ClosedAtEnd {
+    ReportRun &run;
+    ~ClosedAtEnd() { run.close(); }
+};
+
+} // namespace
+
+int BatchReport::run(const QStringList &arguments)
+{
+    Progress progress;
+    int status = Written;
+    QString message;
+    try {
+        const BatchOptions options = CommandLine::parse(arguments, QDate::currentDate());
+        if (options.help) {
+            std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
+            return Written;
+        }
+        const OutputFile output(options.output);
+        output.checkWritable();
+        produce(options, output, progress);
+        progress.show(QStringLiteral("Arquivo gravado: ") + output.path());
+    } catch (const UsageError &e) {
+        status = Refused;
+        message = e.message();
+    } catch (const ReportStop &e) {
+        status = Refused;
+        message = e.message();
+    } catch (const DatabaseError &e) {
+        status = DatabaseFailed;
+        message = e.message();
+    } catch (const ExportError &e) {
+        // Also rows that do not fit a spreadsheet: the file cannot be written.
+        status = OutputFailed;
+        message = e.message();
+    } catch (const std::exception &e) {
+        status = Failed;
+        message = exceptionMessage(e);
+    }
+    progress.finish();
+    if (status != Written)
+        std::fprintf(stderr, "%s: %s\n", qPrintable(CommandLine::programName()), message.toLocal8Bit().constData());
+    return status;
+}
+
+void BatchReport::produce(const BatchOptions &options, const OutputFile &output, Progress &progress)
+{
+    setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+    progress.show(QStringLiteral("Conectando ao banco de dados..."));
+    BatchSession session(options.connection, options.filter.company);
+
+    CompanyList companies;
+    companies.open();
+    ReportFilter filter = options.filter;
+    FilterDescriptions::fill(filter, companies);
+    const bool unified = ReportRun::readPlanoContaUnificado();
+    ReportRun run({[filter] { return filter; }, [unified] { return unified; }, &companies});
+
+    progress.show(QStringLiteral("Consultando o consumo..."));
+    if (output.format() == OutputFile::Format::Pdf) {
+        run.execute(ReportRun::Destination::Printer, {[&](Report &report) {
+                        progress.show(QStringLiteral("Gerando o PDF..."));
+                        output.writePdf(report);
+                    }, {}});
+        return;
+    }
+    exportRows(run, filter, companies, output, progress);
+}
+
+void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const CompanyList &companies,
+                             const OutputFile &output, Progress &progress)
+{
+    Report &report = run.prepare();
+    const ClosedAtEnd closer{run};
+    // The captions the layout's print handlers would write: the export's
+    // headers and filter lines are the printed report's.
+    const ReportLayoutLabels &labels = ReportLayoutLabels::of(report.name());
+    if (!labels.commitmentBand.isEmpty())
+        report.raiseBandBeforePrint(labels.commitmentBand);
+    report.setLabelCaption(labels.warehouse, ReportCaptions::warehouse(filter.warehouse, report.name()));
+
+    const Query &statement =
+        run.lastChoice().query == QLatin1String("Q_Relatorio") ? run.Q_Relatorio() : run.Q_RelatorioObjetoCusto();
+    QueryRows rows(statement);
+    const QList<ExportColumn> columns = LayoutColumns::describe(report, rows.fieldNames());
+    const ExportProgress shown = [&progress](qint64 written) { progress.rowsWritten(written); };
+
+    if (output.format() == OutputFile::Format::Csv) {
+        CsvWriter writer(columns);
+        writer.setProgressHandler(shown);
+        writer.write(rows, output.path());
+        return;
+    }
+    XlsxWriter writer(columns);
+    writer.setProgressHandler(shown);
+    writer.setFilterLines(ReportHeaderLines::of(report, [&](const LayoutElement &field) {
+        if (field.pipeline.compare(QLatin1String("ppBDEEmp"), Qt::CaseInsensitive) == 0)
+            return companies.rows().value(companies.currentRow(), field.field).toString();
+        if (field.field.compare(QLatin1String("P_DATA_INICIAL"), Qt::CaseInsensitive) == 0)
+            return formatShortDate(filter.firstDay);
+        if (field.field.compare(QLatin1String("P_DATA_FINAL"), Qt::CaseInsensitive) == 0)
+            return formatShortDate(filter.lastDay);
+        return QString();
+    }));
+    writer.write(rows, output.path());
+}
+
+} // namespace consumo

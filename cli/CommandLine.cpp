@@ -1,0 +1,242 @@
+#include "cli/CommandLine.h"
+
+#include "cli/UsageError.h"
+#include "controls/NumberText.h"
+#include "data/ModuleFormats.h"
+
+#include <QCommandLineParser>
+#include <QLocale>
+
+namespace consumo {
+
+namespace {
+
+// One option: its name, the name of its value (empty for a switch), the form
+// field it stands for, what it does and its default.
+struct OptionSpec {
+    const char *name;
+    const char *valueName;
+    const char *field;
+    const char *text;
+    const char *byDefault;
+};
+
+struct OptionGroup {
+    const char *title;
+    QList<OptionSpec> options;
+};
+
+const QList<OptionGroup> &optionGroups()
+{
+    static const QList<OptionGroup> groups = {
+        {"Conexão (libpq; sem nenhuma delas valem as variáveis PGHOST, PGPORT, PGDATABASE, PGUSER, PGSERVICE...)",
+         {
+             {"servico", "NOME", nullptr, "Nome de um serviço do arquivo de serviços do PostgreSQL (pg_service.conf).", nullptr},
+             {"conexao", "CADEIA",
+              nullptr, "Cadeia de conexão da libpq (\"host=... dbname=...\") ou URI (\"postgresql://...\"), sem senha.",
+              nullptr},
+         }},
+        {"Filtro (os campos do formulário \"Consumo por Objeto de Custo\")",
+         {
+             {"empresa", "N", "Empresa",
+              "Código da empresa; 0 para todas. Também a empresa da sessão (o logotipo); com 0, a empresa 1.",
+              "0 ( <Todas>)"},
+             {"data-inicial", "DD/MM/AAAA", "Período (primeira data)", "Primeiro dia do período.", "hoje"},
+             {"data-final", "DD/MM/AAAA", "Período (segunda data)", "Último dia do período.", "hoje"},
+             {"familia", "N", "Família", "Código da família; 0 para todas.", "0 (<Todos>)"},
+             {"grupo", "N", "Grupo", "Código do grupo dentro da família; 0 para todos.", "0 (<Todos>)"},
+             {"material", "N", "Material", "Código do material; 0 para todos.", "0 (<Todos>)"},
+             {"almoxarifado", "N", "Almoxarifado", "Código do almoxarifado; 0 para todos.", "0 (<Todos>)"},
+             {"objeto-custo", "N[,N...]", "Objeto Custo",
+              "Códigos de objeto de custo, um por linha da lista do formulário; a opção pode se repetir "
+              "e cada valor pode trazer vários códigos separados por vírgula.",
+              "nenhum (<Todos>)"},
+             {"sem-objetos-filhos", nullptr, "Incluir Objetos Filhos",
+              "Desmarca a caixa: só os objetos de custo listados, sem os seus descendentes. "
+              "Só com --objeto-custo, como no formulário.",
+              "marcada"},
+             {"resumo", "familia|objeto-custo", "Opções",
+              "\"Resumo por Família\" ou \"Resumo por Objeto de Custo\".", "familia"},
+             {"exibir-segundo-nivel", "sim|nao", "Exibir Objeto de Custo / Exibir Familia",
+              "Com resumo por família, exibe os objetos de custo; com resumo por objeto de custo, as famílias. "
+              "Ignorada com --detalhes.",
+              "sim"},
+             {"exibir-materiais", "sim|nao", "Exibir Materiais", "Exibe os materiais. Ignorada com --detalhes.", "sim"},
+             {"detalhes", nullptr, "Exibir Detalhes", "Relatório analítico, movimento a movimento.", "desmarcada"},
+             {"estoque", "sim|nao", "Itens: Estoque", "Itens retirados do estoque.", "sim"},
+             {"aplicacao-materiais", "sim|nao", "Itens: Aplicação Direta (Materiais)",
+              "Materiais aplicados diretamente.", "nao"},
+             {"aplicacao-servico", "sim|nao", "Itens: Aplicação Direta (Serviço)",
+              "Serviços aplicados diretamente.", "nao"},
+             {"valor", "custo-medio|ultima-compra", "Valor", "\"Custo Médio\" ou \"Última Compra\".", "custo-medio"},
+         }},
+        {"Saída",
+         {
+             {"saida", "ARQUIVO", nullptr,
+              "Arquivo a gravar, pelo tipo: .pdf o relatório como seria impresso; .csv ou .xlsx as linhas do "
+              "relatório (a planilha traz o filtro numa segunda folha). Obrigatória.",
+              nullptr},
+             {"help", nullptr, nullptr, "Mostra esta ajuda.", nullptr},
+         }},
+    };
+    return groups;
+}
+
+QString text(const char *s) { return QString::fromUtf8(s); }
+
+QString dashed(const char *name) { return QStringLiteral("--") + text(name); }
+
+bool yesNo(const QCommandLineParser &parser, const char *name, bool byDefault)
+{
+    if (!parser.isSet(text(name)))
+        return byDefault;
+    const QString value = parser.value(text(name)).trimmed().toLower();
+    if (value == QLatin1String("sim") || value == QLatin1String("s"))
+        return true;
+    if (value == QLatin1String("nao") || value == QStringLiteral("não") || value == QLatin1String("n"))
+        return false;
+    throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (use sim ou nao).")
+                         .arg(dashed(name), parser.value(text(name))));
+}
+
+// One of the named choices; their index.
+int choice(const QCommandLineParser &parser, const char *name, const QStringList &choices)
+{
+    if (!parser.isSet(text(name)))
+        return 0;
+    const int index = int(choices.indexOf(parser.value(text(name)).trimmed().toLower()));
+    if (index < 0)
+        throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (use %3).")
+                             .arg(dashed(name), parser.value(text(name)), choices.join(QStringLiteral(" ou "))));
+    return index;
+}
+
+// A code box: a whole number, 0 when not given; its text as the box shows it.
+CodeFilter code(const QCommandLineParser &parser, const char *name)
+{
+    CodeFilter filter;
+    if (!parser.isSet(text(name)))
+        return filter;
+    bool ok = false;
+    const qint64 value = parser.value(text(name)).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (um código, número inteiro).")
+                             .arg(dashed(name), parser.value(text(name))));
+    filter.value = double(value);
+    // No decimals: the separator never shows.
+    filter.text = NumberText::fixed(filter.value, 0, QLatin1Char(','));
+    return filter;
+}
+
+// A date as the form's date boxes take it; no date when the text is not one.
+QDate date(const QCommandLineParser &parser, const char *name, const QDate &today)
+{
+    if (!parser.isSet(text(name)))
+        return today;
+    return QDate::fromString(parser.value(text(name)).trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+// The cost-object list: one line per code, in the order given.
+QString costObjects(const QCommandLineParser &parser)
+{
+    QStringList lines;
+    for (const QString &value : parser.values(QStringLiteral("objeto-custo")))
+        for (const QString &code : value.split(QLatin1Char(',')))
+            lines << code.trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+BatchOptions CommandLine::parse(const QStringList &arguments, const QDate &today)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const OptionGroup &group : optionGroups()) {
+        for (const OptionSpec &spec : group.options) {
+            QStringList names{text(spec.name)};
+            if (names.first() == QLatin1String("help"))
+                names << QStringLiteral("h");
+            QCommandLineOption option(names, text(spec.text));
+            if (spec.valueName)
+                option.setValueName(text(spec.valueName));
+            parser.addOption(option);
+        }
+    }
+    if (!parser.parse(arguments))
+        throw UsageError(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageError(QStringLiteral("Argumento inesperado: \"%1\".").arg(parser.positionalArguments().first()));
+
+    BatchOptions options;
+    options.help = parser.isSet(QStringLiteral("help"));
+    if (options.help)
+        return options;
+
+    options.connection.service = parser.value(QStringLiteral("servico"));
+    options.connection.conninfo = parser.value(QStringLiteral("conexao"));
+    options.output = parser.value(QStringLiteral("saida"));
+    if (options.output.isEmpty())
+        throw UsageError(QStringLiteral("Informe o arquivo a gravar com --saida ARQUIVO (.pdf, .csv ou .xlsx)."));
+
+    ReportFilter &f = options.filter;
+    f.company = code(parser, "empresa").value;
+    f.firstDay = date(parser, "data-inicial", today);
+    f.lastDay = date(parser, "data-final", today);
+    f.family = code(parser, "familia");
+    f.group = code(parser, "grupo");
+    f.material = code(parser, "material");
+    f.warehouse = code(parser, "almoxarifado");
+    f.costObjects = costObjects(parser);
+    if (parser.isSet(QStringLiteral("sem-objetos-filhos"))) {
+        // The form enables the box only while the list holds codes.
+        if (f.costObjects.isEmpty())
+            throw UsageError(QStringLiteral("--sem-objetos-filhos só vale com --objeto-custo: sem objetos de custo, "
+                                            "\"Incluir Objetos Filhos\" fica marcada."));
+        f.includeChildren = false;
+    }
+    f.summary = choice(parser, "resumo", {QStringLiteral("familia"), QStringLiteral("objeto-custo")}) == 0
+                    ? ReportFilter::Summary::Family
+                    : ReportFilter::Summary::CostObject;
+    f.details = parser.isSet(QStringLiteral("detalhes"));
+    f.showSecondLevel = yesNo(parser, "exibir-segundo-nivel", true);
+    f.showMaterials = yesNo(parser, "exibir-materiais", true);
+    f.stock = yesNo(parser, "estoque", true);
+    f.directMaterials = yesNo(parser, "aplicacao-materiais", false);
+    f.directServices = yesNo(parser, "aplicacao-servico", false);
+    f.valueBasis = choice(parser, "valor", {QStringLiteral("custo-medio"), QStringLiteral("ultima-compra")});
+    return options;
+}
+
+QString CommandLine::helpText()
+{
+    QString out;
+    out += QStringLiteral("Uso: %1 [opções] --saida ARQUIVO\n\n").arg(programName());
+    out += QStringLiteral(
+        "Emite o relatório \"Consumo por Objeto de Custo\" sem janela, com o filtro do formulário dado em\n"
+        "opções, e grava o arquivo pedido. Nunca passe uma senha na linha de comando: use a variável\n"
+        "PGPASSWORD, o arquivo ~/.pgpass ou o arquivo de serviços.\n");
+    for (const OptionGroup &group : optionGroups()) {
+        out += QLatin1Char('\n') + text(group.title) + QStringLiteral(":\n");
+        for (const OptionSpec &spec : group.options) {
+            out += QStringLiteral("  ") + dashed(spec.name);
+            if (spec.valueName)
+                out += QLatin1Char(' ') + text(spec.valueName);
+            out += QStringLiteral("\n      ");
+            if (spec.field)
+                out += QStringLiteral("Campo \"%1\". ").arg(text(spec.field));
+            out += text(spec.text);
+            if (spec.byDefault)
+                out += QStringLiteral(" Padrão: %1.").arg(text(spec.byDefault));
+            out += QLatin1Char('\n');
+        }
+    }
+    out += QStringLiteral(
+        "\nCódigos de saída: 0 arquivo gravado; 2 opções inválidas ou filtro que o formulário recusaria\n"
+        "(a mensagem do formulário vai para a saída de erros); 3 erro do banco de dados (a mensagem do\n"
+        "servidor); 4 arquivo de saída que não pôde ser gravado; 1 qualquer outra falha.\n"
+        "O progresso aparece na saída de erros só quando ela é um terminal.\n");
+    return out;
+}
+
+} // namespace consumo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "cli/BatchOptions.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace consumo {
+
+// The program's options: one per field of the report's filter form, named
+// after it in Portuguese, with the form's defaults as it opens; the
+// connection; the output file. The help text is built from the same table.
+class CommandLine {
+public:
+    // arguments: the whole command line, program name first. today: the
+    // default of both dates. Throws UsageError for anything it cannot read;
+    // an invalid date is kept as no date, for the run to refuse as the form does.
+    static BatchOptions parse(const QStringList &arguments, const QDate &today);
+
+    static QString helpText();
+    static QString programName() { return QStringLiteral("consumo-relatorio"); }
+};
+
+} // namespace consumo

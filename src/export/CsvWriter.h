@@ -1,0 +1,35 @@
+#pragma once
+
+#include "export/ExportColumn.h"
+#include "export/ExportRows.h"
+
+class QIODevice;
+
+namespace consumo {
+
+// Rows as CSV for a spreadsheet in Brazilian Portuguese: UTF-8 with a
+// byte-order mark, ";" between fields, CRLF line ends, decimal comma whatever
+// the workstation's locale, no thousands separators, numbers with all their
+// digits, dates "dd/mm/yyyy" (timestamps "dd/mm/yyyy hh:mm:ss"), and RFC 4180
+// quotes: a field holding ";", a quote, CR or LF is quoted, inner quotes
+// doubled. The first line holds the columns' headers. Rows are written as
+// they are read; nothing is kept.
+class CsvWriter {
+public:
+    explicit CsvWriter(QList<ExportColumn> columns);
+
+    void setProgressHandler(ExportProgress handler) { m_progress = std::move(handler); }
+
+    // Writes the file at path; an existing file is replaced only once every
+    // row is written, so a failure leaves it as it was. Throws OutputFileError
+    // when the file cannot be written. Returns the rows written.
+    qint64 write(ExportRows &rows, const QString &path);
+    // Writes to an open device.
+    qint64 write(ExportRows &rows, QIODevice &out);
+
+private:
+    QList<ExportColumn> m_columns;
+    ExportProgress m_progress;
+};
+
+} // namespace consumo

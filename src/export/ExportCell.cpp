@@ -1,0 +1,144 @@
+#include "export/ExportCell.h"
+
+#include "data/VariantText.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace consumo {
+
+namespace {
+
+// "-123.45": what PostgreSQL sends for a numeric.
+bool isPlainDecimal(const QString &text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && text.at(i) == u'-')
+        ++i;
+    qsizetype digits = 0;
+    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+        ++i;
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && text.at(i) == u'.') {
+        ++i;
+        qsizetype decimals = 0;
+        while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            ++i;
+            ++decimals;
+        }
+        if (decimals == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
+ExportCell fromText(const QString &text, ExportColumn::Kind kind)
+{
+    ExportCell cell;
+    cell.type = ExportCell::Type::Text;
+    cell.text = text;
+    switch (kind) {
+    case ExportColumn::Kind::Number: {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            break;
+        cell.number = d == 0 ? 0.0 : d;
+        cell.type = isPlainDecimal(text) ? ExportCell::Type::NumericText : ExportCell::Type::Number;
+        break;
+    }
+    case ExportColumn::Kind::Date:
+    case ExportColumn::Kind::DateTime: {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid()) {
+            cell.type = ExportCell::Type::Date;
+            cell.date = d;
+            break;
+        }
+        QString iso = text;
+        if (iso.size() > 10 && iso.at(10) == u' ')
+            iso[10] = u'T';
+        const QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
+        if (dt.isValid()) {
+            cell.type = ExportCell::Type::DateTime;
+            cell.date = dt.date();
+            cell.time = dt.time();
+        }
+        break;
+    }
+    case ExportColumn::Kind::Plain:
+        break;
+    }
+    return cell;
+}
+
+} // namespace
+
+ExportCell ExportCell::from(const QVariant &value, ExportColumn::Kind kind)
+{
+    ExportCell cell;
+    if (!value.isValid() || value.isNull())
+        return cell;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d)) {
+            cell.type = Type::Number;
+            cell.number = d == 0 ? 0.0 : d; // never a negative zero
+        } else {
+            cell.type = Type::Text;
+            cell.text = std::isnan(d) ? QStringLiteral("NaN")
+                                      : (d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
+        }
+        return cell;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        cell.type = Type::Integer;
+        cell.integer = value.toLongLong();
+        return cell;
+    case QMetaType::ULongLong:
+        if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) {
+            cell.type = Type::Integer;
+            cell.integer = value.toLongLong();
+        } else {
+            cell.type = Type::Number;
+            cell.number = double(value.toULongLong());
+        }
+        return cell;
+    case QMetaType::QDate:
+        if (value.toDate().isValid()) {
+            cell.type = Type::Date;
+            cell.date = value.toDate();
+        }
+        return cell;
+    case QMetaType::QDateTime: {
+        // The wall-clock fields as delivered: no conversion through a time zone.
+        const QDateTime dt = value.toDateTime();
+        if (dt.isValid()) {
+            cell.type = Type::DateTime;
+            cell.date = dt.date();
+            cell.time = dt.time();
+        }
+        return cell;
+    }
+    case QMetaType::QString:
+        return fromText(value.toString(), kind);
+    default:
+        cell.type = Type::Text;
+        cell.text = displayText(value);
+        return cell;
+    }
+}
+
+} // namespace consumo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace consumo {
+
+// Owns one libxlsxwriter workbook in constant-memory mode (each sheet's rows
+// go to a temporary file as they are written). The sheets and formats it hands
+// out belong to it and live as long as it does. Closing writes the file;
+// destroying it unclosed discards everything.
+class XlsxWorkbook {
+public:
+    // Writes to path when closed; temporary files go to the system's temporary folder.
+    explicit XlsxWorkbook(const QString &path);
+    ~XlsxWorkbook();
+    XlsxWorkbook(const XlsxWorkbook &) = delete;
+    XlsxWorkbook &operator=(const XlsxWorkbook &) = delete;
+
+    lxw_worksheet *addSheet(const QString &name);
+    lxw_format *addFormat();
+
+    // Writes the file. Throws OutputFileError when it cannot be written.
+    void close();
+
+    // Throws the export error that a libxlsxwriter status stands for; place
+    // names the cell being written ("linha 3, coluna \"Valor\""), empty for
+    // the whole workbook. Does nothing on success.
+    void check(int status, const QString &place = {}) const;
+
+private:
+    QString m_path;
+    lxw_workbook *m_workbook = nullptr;
+};
+
+} // namespace consumo

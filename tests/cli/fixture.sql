@@ -1,0 +1,10 @@
+-- Added to the report fixture: a material whose name holds a quote, a
+-- semicolon and a line break, consumed in March 2026 by cost object 15
+-- from the warehouse of company 2.
+INSERT INTO karvo_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,
+                                codigo_almoxarifado, tipo_material) VALUES
+ (400, E'Cabo "PP"; 3 vias\n2,5 mm', 'M', 3, 31, 20, 'M');
+INSERT INTO karvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, sequencial_material, codigo_material,
+                                       codigo_almoxarifado, codigo_objeto_custo, data_atendimento,
+                                       quantidade_retirada, valor_unitario, codigo_empenho) VALUES
+ (2026, 2, 4, NULL, 400, 20, 15, '2026-03-22 09:00', 7, 4.50, NULL);

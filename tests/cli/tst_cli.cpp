@@ -1,0 +1,454 @@
+// The batch program run as a user runs it, against the real server: a table of
+// command lines with their exit status and message, the ten layouts chosen
+// from the options as the form's run chooses them for the same filter, the
+// PDF identical in text to the one the run's print path writes, and the CSV
+// and XLSX read back with the statement's rows and totals.
+#include "export/ExportFixture.h"
+#include "reports/ReportFixture.h"
+
+#include "data/Query.h"
+#include "engine/Report.h"
+#include "export/XlsxWriter.h"
+#include "reports/CompanyList.h"
+#include "reports/ReportOutput.h"
+#include "reports/ReportRun.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace consumo;
+
+Q_DECLARE_METATYPE(consumo::ReportFilter)
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+QString pdfText(const QString &path)
+{
+    const QByteArray text = test::runTool(QStringLiteral("pdftotext"),
+                                          {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                           path, QStringLiteral("-")});
+    return QString::fromUtf8(text);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+ReportFilter march()
+{
+    return ReportFilter::defaults(ReportFixture::march(1), ReportFixture::march(31));
+}
+
+CodeFilter code(double value, const QString &description)
+{
+    return CodeFilter{value, QString::number(value), description};
+}
+
+const QString kTrickyName = QStringLiteral("Cabo \"PP\"; 3 vias\n2,5 mm");
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void help();
+    void refusals_data();
+    void refusals();
+    void layouts_data();
+    void layouts();
+    void rowsTotalsAndFilterSheet();
+    void drawsWithoutDisplay();
+
+private:
+    Outcome run(const QStringList &arguments, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+    // The run's print path for the filter, as the form prints, to a PDF file.
+    QString printDirectly(const ReportFilter &filter, const QString &path, QString *layout = nullptr);
+
+    std::unique_ptr<ReportFixture> m_fx;
+    std::unique_ptr<CompanyList> m_companies;
+    QTemporaryDir m_dir;
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_fx = std::make_unique<ReportFixture>(QStringLiteral("cli"));
+    m_fx->db().execFile(QStringLiteral("tests/cli/fixture.sql"));
+    // The session prepared as the program prepares its own.
+    m_fx->db().exec(QStringLiteral("SET ROLE karvo_user; CALL karvo.set_nls_parameters()"));
+    // Numbers in the program's PDF follow its locale, the C locale here.
+    QLocale::setDefault(QLocale::c());
+    m_companies = std::make_unique<CompanyList>();
+    m_companies->open();
+}
+
+void TestCli::cleanupTestCase()
+{
+    m_companies.reset();
+    m_fx.reset();
+}
+
+Outcome TestCli::run(const QStringList &arguments, QProcessEnvironment environment)
+{
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.remove(QStringLiteral("LC_ALL"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
+                  QStringList{QStringLiteral("--conexao"), m_fx->db().connectionString()} + arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return outcome;
+    outcome.status = process.exitCode();
+    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
+    outcome.err = QString::fromUtf8(process.readAllStandardError());
+    return outcome;
+}
+
+QString TestCli::printDirectly(const ReportFilter &filter, const QString &path, QString *layout)
+{
+    m_companies->locate(filter.company);
+    ReportRun run({[filter] { return filter; }, [] { return ReportRun::readPlanoContaUnificado(); }, m_companies.get()});
+    run.execute(ReportRun::Destination::Printer, {[&](Report &report) {
+                    if (layout)
+                        *layout = report.name();
+                    QPrinter printer(QPrinter::HighResolution);
+                    printer.setOutputFormat(QPrinter::PdfFormat);
+                    printer.setOutputFileName(path);
+                    ReportOutput::printTo(report, printer);
+                }, {}});
+    return pdfText(path);
+}
+
+void TestCli::help()
+{
+    const Outcome o = run({QStringLiteral("--help")});
+    QCOMPARE(o.status, 0);
+    QVERIFY2(o.err.isEmpty(), qPrintable(o.err));
+    const QStringList options = {"--servico", "--conexao", "--empresa", "--data-inicial", "--data-final", "--familia",
+                                 "--grupo", "--material", "--almoxarifado", "--objeto-custo", "--sem-objetos-filhos",
+                                 "--resumo", "--exibir-segundo-nivel", "--exibir-materiais", "--detalhes", "--estoque",
+                                 "--aplicacao-materiais", "--aplicacao-servico", "--valor", "--saida"};
+    for (const QString &option : options)
+        QVERIFY2(o.out.contains(QStringLiteral("\n  ") + option + QLatin1Char(' '))
+                     || o.out.contains(QStringLiteral("\n  ") + option + QLatin1Char('\n')),
+                 qPrintable(option));
+    for (const char *field : {"Campo \"Período (primeira data)\"", "Padrão: hoje", "Campo \"Exibir Detalhes\"",
+                              "Campo \"Itens: Aplicação Direta (Serviço)\"", "Padrão: 0 ( <Todas>)"})
+        QVERIFY2(o.out.contains(QString::fromUtf8(field)), field);
+}
+
+void TestCli::refusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");     // relative to the test's folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("never");      // a text that must not reach the error output
+
+    const QStringList period{"--data-inicial", "01/03/2026", "--data-final", "31/03/2026"};
+    QTest::newRow("period order") << QStringList{"--data-inicial", "11/03/2024", "--data-final", "10/03/2024"}
+                                  << "r.pdf" << 2 << "Data Inicial não pode ser maior que Data Final!" << "";
+    QTest::newRow("invalid date") << QStringList{"--data-inicial", "31/02/2026"} << "r.csv" << 2
+                                  << "Período não informado corretamente!" << "";
+    QTest::newRow("no item") << period + QStringList{"--estoque", "nao"} << "r.xlsx" << 2
+                             << "Selecione pelo menos um Item!" << "";
+    QTest::newRow("cost object not registered") << period + QStringList{"--objeto-custo", "10,99999"} << "r.pdf" << 2
+                                                << "Objeto Custo (99999) não cadastrado!" << "";
+    QTest::newRow("cost object not a number") << period + QStringList{"--objeto-custo", "abc"} << "r.csv" << 3
+                                              << "\"abc\"" << "";
+    QTest::newRow("company not permitted") << period + QStringList{"--empresa", "99"} << "r.csv" << 2
+                                           << "A empresa 99 não está entre as empresas" << "";
+    QTest::newRow("unwritable pdf") << period << "no-such-folder/r.pdf" << 4 << "Não foi possível gravar o arquivo" << "";
+    QTest::newRow("unwritable csv") << period << "no-such-folder/r.csv" << 4 << "Não foi possível gravar o arquivo" << "";
+    QTest::newRow("unwritable xlsx") << period << "no-such-folder/r.xlsx" << 4 << "Não foi possível gravar o arquivo"
+                                     << "";
+    QTest::newRow("unknown extension") << period << "r.txt" << 2 << "use a extensão .pdf, .csv ou .xlsx" << "";
+    QTest::newRow("no output") << period << "" << 2 << "--saida ARQUIVO" << "";
+    QTest::newRow("password in string") << QStringList{"--conexao", "dbname=x password=segredo1"} << "r.pdf" << 2
+                                        << "PGPASSWORD" << "segredo1";
+    QTest::newRow("password in uri") << QStringList{"--conexao", "postgresql://ana:segredo2@localhost/x"} << "r.pdf" << 2
+                                     << "PGPASSWORD" << "segredo2";
+    QTest::newRow("no such database") << QStringList{"--conexao", "dbname=consumo_nao_existe"} << "r.pdf" << 3
+                                      << "consumo_nao_existe" << "";
+    QTest::newRow("unknown option") << QStringList{"--mes", "3"} << "r.pdf" << 2 << "Opção desconhecida: 'mes'." << "";
+    QTest::newRow("missing value") << QStringList{"--familia"} << "" << 2 << "Falta o valor depois de '--familia'." << "";
+    QTest::newRow("bad choice") << QStringList{"--resumo", "mensal"} << "r.pdf" << 2
+                                << "Valor inválido para --resumo: \"mensal\" (use familia ou objeto-custo)." << "";
+    QTest::newRow("bad switch") << QStringList{"--estoque", "talvez"} << "r.pdf" << 2
+                                << "Valor inválido para --estoque: \"talvez\" (use sim ou nao)." << "";
+    QTest::newRow("bad code") << QStringList{"--material", "1,5"} << "r.pdf" << 2
+                              << "Valor inválido para --material: \"1,5\"" << "";
+    QTest::newRow("descendants without a list") << QStringList{"--sem-objetos-filhos"} << "r.pdf" << 2
+                                                << "--sem-objetos-filhos só vale com --objeto-custo" << "";
+}
+
+void TestCli::refusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(QString, never);
+
+    // A file of an earlier run stays as it was.
+    QTemporaryDir dir;
+    QStringList args = arguments;
+    QStringList files;
+    if (!output.isEmpty()) {
+        args << QStringLiteral("--saida") << dir.filePath(output);
+        QFile earlier(dir.filePath(output));
+        if (earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8)
+            files << output;
+    }
+    const Outcome o = run(args);
+    QVERIFY2(o.err.contains(message), qPrintable(o.err));
+    QCOMPARE(o.status, status);
+    if (!never.isEmpty())
+        QVERIFY2(!o.err.contains(never), qPrintable(o.err));
+    QVERIFY(o.out.isEmpty());
+    QCOMPARE(test::filesIn(dir.path()), files);
+    if (!files.isEmpty())
+        QCOMPARE(fileBytes(dir.filePath(output)), QByteArray("anterior"));
+}
+
+void TestCli::layouts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<ReportFilter>("filter");
+    QTest::addColumn<QString>("layout");
+
+    const QStringList period{"--data-inicial", "01/03/2026", "--data-final", "31/03/2026"};
+    const QStringList byCostObject{"--resumo", "objeto-custo"};
+    ReportFilter f = march();
+    QTest::newRow("FOM") << period << f << "ppReport_FOM";
+
+    f = march();
+    f.showMaterials = false;
+    f.family = code(1, "Fixadores");
+    QTest::newRow("FO") << period + QStringList{"--exibir-materiais", "nao", "--familia", "1"} << f << "ppReport_FO";
+
+    f = march();
+    f.showSecondLevel = false;
+    f.family = code(1, "Fixadores");
+    f.group = code(11, "Parafusaria");
+    QTest::newRow("FM") << period + QStringList{"--exibir-segundo-nivel", "nao", "--grupo", "11", "--familia", "1"} << f
+                        << "ppReport_FM";
+
+    f = march();
+    f.showSecondLevel = false;
+    f.showMaterials = false;
+    f.valueBasis = 1;
+    QTest::newRow("F") << period + QStringList{"--exibir-segundo-nivel", "nao", "--exibir-materiais", "nao", "--valor",
+                                               "ultima-compra"}
+                       << f << "ppReport_F";
+
+    f = march();
+    f.details = true;
+    f.costObjects = QStringLiteral("10");
+    f.includeChildren = false;
+    QTest::newRow("FAnalitico") << period + QStringList{"--detalhes", "--objeto-custo", "10", "--sem-objetos-filhos"}
+                                << f << "ppReport_FAnalitico";
+
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.company = 1;
+    f.warehouse = code(10, "Central");
+    QTest::newRow("OFM") << period + byCostObject + QStringList{"--empresa", "1", "--almoxarifado", "10"} << f
+                         << "ppReport_OFM";
+
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.showMaterials = false;
+    f.material = code(100, "Parafuso");
+    QTest::newRow("OF") << period + byCostObject + QStringList{"--exibir-materiais", "nao", "--material", "100"} << f
+                        << "ppReport_OF";
+
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.showSecondLevel = false;
+    f.stock = false;
+    f.directServices = true;
+    QTest::newRow("OM") << period + byCostObject
+                               + QStringList{"--exibir-segundo-nivel", "nao", "--estoque", "nao", "--aplicacao-servico",
+                                             "sim"}
+                        << f << "ppReport_OM";
+
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.showSecondLevel = false;
+    f.showMaterials = false;
+    f.costObjects = QStringLiteral("10\n2\n15");
+    QTest::newRow("O") << period + byCostObject
+                              + QStringList{"--exibir-segundo-nivel", "nao", "--exibir-materiais", "nao",
+                                            "--objeto-custo", "10, 2", "--objeto-custo", "15"}
+                       << f << "ppReport_O";
+
+    // A material code that matches nothing leaves its description empty, as
+    // the form's label; a family that matches nothing keeps "<Todos>".
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.details = true;
+    f.directMaterials = true;
+    f.material = code(999, QString());
+    f.family = code(77, QStringLiteral("<Todos>"));
+    QTest::newRow("OAnalitico") << period + byCostObject
+                                       + QStringList{"--detalhes", "--aplicacao-materiais", "sim", "--material", "999",
+                                                     "--familia", "77"}
+                                << f << "ppReport_OAnalitico";
+}
+
+void TestCli::layouts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(ReportFilter, filter);
+    QFETCH(QString, layout);
+
+    const QString cliPdf = m_dir.filePath(layout + QStringLiteral("-cli.pdf"));
+    const QString cliCsv = m_dir.filePath(layout + QStringLiteral("-cli.csv"));
+    QString chosen;
+    // The emission time is printed to the minute: the program's PDF falls
+    // between two of the run's own.
+    const QString before = printDirectly(filter, m_dir.filePath(layout + QStringLiteral("-before.pdf")), &chosen);
+    QCOMPARE(chosen, layout);
+    Outcome o = run(arguments + QStringList{QStringLiteral("--saida"), cliPdf});
+    QVERIFY2(o.status == 0 && o.err.isEmpty() && o.out.isEmpty(), qPrintable(o.err));
+    const QString after = printDirectly(filter, m_dir.filePath(layout + QStringLiteral("-after.pdf")));
+    const QString printed = pdfText(cliPdf);
+    QVERIFY(!printed.isEmpty());
+    QCOMPARE(printed, printed == before ? before : after);
+
+    // The rows of the statement the run opened for the filter.
+    o = run(arguments + QStringList{QStringLiteral("--saida"), cliCsv});
+    QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    const QList<QStringList> csv = test::parseCsv(fileBytes(cliCsv).mid(3), ';');
+    m_companies->locate(filter.company);
+    ReportRun direct({[filter] { return filter; }, [] { return false; }, m_companies.get()});
+    direct.prepare();
+    Query &q = direct.lastChoice().query == QLatin1String("Q_Relatorio") ? direct.Q_Relatorio()
+                                                                         : direct.Q_RelatorioObjetoCusto();
+    QCOMPARE(csv.size(), q.rowCount() + 1);
+    QCOMPARE(csv.first().size(), q.fieldCount());
+    for (int r = 0; r < q.rowCount(); ++r)
+        for (int c = 0; c < q.fieldCount(); ++c)
+            QVERIFY2(test::sameValue(q.value(r, c), csv.at(r + 1).value(c), true),
+                     qPrintable(QStringLiteral("row %1, %2: %3").arg(r).arg(q.fieldName(c), csv.at(r + 1).value(c))));
+    direct.close();
+}
+
+void TestCli::rowsTotalsAndFilterSheet()
+{
+    const QStringList arguments{"--data-inicial", "01/03/2026", "--data-final", "31/03/2026", "--empresa", "2",
+                                "--familia", "3", "--detalhes", "--aplicacao-materiais", "sim"};
+    ReportFilter filter = march();
+    filter.company = 2;
+    filter.family = code(3, QStringLiteral("Elétricos"));
+    filter.details = true;
+    filter.directMaterials = true;
+
+    const QString csvPath = m_dir.filePath(QStringLiteral("rows.csv"));
+    const QString xlsxPath = m_dir.filePath(QStringLiteral("rows.xlsx"));
+    for (const QString &path : {csvPath, xlsxPath}) {
+        const Outcome o = run(arguments + QStringList{QStringLiteral("--saida"), path});
+        QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    }
+
+    m_companies->locate(filter.company);
+    ReportRun direct({[filter] { return filter; }, [] { return false; }, m_companies.get()});
+    direct.prepare();
+    Query &q = direct.Q_Relatorio();
+    QVERIFY(q.rowCount() >= 2);
+    Query totals;
+    totals.setSql(QStringLiteral("SELECT SUM(S.\"QUANTIDADE\"), SUM(S.\"VALOR\") FROM (\n") + q.sql()
+                  + QStringLiteral("\n) S"));
+    for (const QString &name : q.paramNames())
+        totals.paramByName(name).setValue(q.paramByName(name).value());
+    totals.open();
+
+    const QByteArray csvBytes = fileBytes(csvPath);
+    QVERIFY(csvBytes.startsWith("\xEF\xBB\xBF"));
+    const QList<QStringList> fromCsv = test::parseCsv(csvBytes.mid(3), ';');
+    const QList<QStringList> fromXlsx = test::readXlsxSheet(xlsxPath, XlsxWriter::rowsSheetName(), "%d/%m/%Y");
+    QCOMPARE(fromCsv.size(), q.rowCount() + 1);
+    QCOMPARE(fromXlsx.size(), q.rowCount() + 1);
+    QCOMPARE(fromXlsx.first(), fromCsv.first());
+    // Headers are the layout's captions where it prints the column.
+    for (const char *caption : {"Código", "Material", "Quantidade", "Valor", "Código Empenho"})
+        QVERIFY2(fromCsv.first().contains(caption), qPrintable(fromCsv.first().join('|')));
+
+    const int quantity = q.fieldIndex("QUANTIDADE");
+    const int value = q.fieldIndex("VALOR");
+    const int name = q.fieldIndex("DESC_MATERIAL");
+    double csvSums[2] = {0, 0};
+    double xlsxSums[2] = {0, 0};
+    int tricky = 0;
+    for (int r = 0; r < q.rowCount(); ++r) {
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const QString where = QStringLiteral("row %1, %2").arg(r).arg(q.fieldName(c));
+            QVERIFY2(test::sameValue(q.value(r, c), fromCsv.at(r + 1).value(c), true),
+                     qPrintable(where + ": " + fromCsv.at(r + 1).value(c)));
+            QVERIFY2(test::sameValue(q.value(r, c), fromXlsx.at(r + 1).value(c), false),
+                     qPrintable(where + ": " + fromXlsx.at(r + 1).value(c)));
+        }
+        csvSums[0] += QString(fromCsv.at(r + 1).at(quantity)).replace(u',', u'.').toDouble();
+        csvSums[1] += QString(fromCsv.at(r + 1).at(value)).replace(u',', u'.').toDouble();
+        xlsxSums[0] += fromXlsx.at(r + 1).at(quantity).toDouble();
+        xlsxSums[1] += fromXlsx.at(r + 1).at(value).toDouble();
+        if (fromCsv.at(r + 1).at(name) == kTrickyName && fromXlsx.at(r + 1).at(name) == kTrickyName)
+            ++tricky;
+    }
+    QCOMPARE(tricky, 1);
+    for (int i = 0; i < 2; ++i) {
+        const double server = totals.value(0, i).toDouble();
+        QVERIFY(server > 0);
+        QVERIFY2(qAbs(csvSums[i] - server) < 1e-9, qPrintable(QString::number(csvSums[i], 'g', 17)));
+        QVERIFY2(qAbs(xlsxSums[i] - server) < 1e-9, qPrintable(QString::number(xlsxSums[i], 'g', 17)));
+    }
+    direct.close();
+
+    // The second sheet: the filter lines the report's header prints.
+    QStringList lines;
+    for (const QStringList &row : test::readXlsxSheet(xlsxPath, XlsxWriter::filterSheetName()))
+        lines << row.join(QLatin1Char(';'));
+    const QStringList expected = {
+        QStringLiteral("Empresa: ( 02) Beta S.A."),
+        QStringLiteral("Período: 01/03/2026 a 31/03/2026"),
+        QStringLiteral("Família: (3) - Elétricos"),
+        QStringLiteral("Grupo: (0) - <Todos>"),
+        QStringLiteral("Material: (0) - <Todos>"),
+        QStringLiteral("Objetos de Custo: (0) - <Todos>"),
+        QStringLiteral("Almoxarifado: (0) -<Todos>"),
+        QStringLiteral("Valor Unitário Por: Custo médio"),
+        QStringLiteral("Materiais: Estoque/Aplicação Direta"),
+    };
+    QCOMPARE(lines, expected);
+}
+
+void TestCli::drawsWithoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    const QString path = m_dir.filePath(QStringLiteral("headless.pdf"));
+    const Outcome o = run({QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--saida"), path},
+                          environment);
+    QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    QVERIFY(pdfText(path).contains(QStringLiteral("Consumo por Objeto de Custo")));
+}
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"

@@ -1,0 +1,137 @@
+#include "ExportFixture.h"
+
+#include "export/ExportError.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace consumo::test {
+
+bool FailingRows::next()
+{
+    if (m_left == 0)
+        throw ExportError(QStringLiteral("conexão perdida"));
+    --m_left;
+    return true;
+}
+
+QList<QStringList> parseCsv(const QByteArray &bytes, char separator)
+{
+    const QString text = QString::fromUtf8(bytes);
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool pending = false; // a record has started
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+            pending = true;
+        } else if (c == QLatin1Char(separator)) {
+            record << field;
+            field.clear();
+            pending = true;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            record << field;
+            records << record;
+            record.clear();
+            field.clear();
+            pending = false;
+        } else {
+            field += c;
+            pending = true;
+        }
+    }
+    if (pending) {
+        record << field;
+        records << record;
+    }
+    return records;
+}
+
+QByteArray runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) {
+        QTest::qFail(qPrintable(program + QStringLiteral(" did not finish")), __FILE__, __LINE__);
+        return {};
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        QTest::qFail(qPrintable(program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError())),
+                     __FILE__, __LINE__);
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+namespace {
+
+QString decodeCellText(const QString &text)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(at, m.capturedStart() - at) + QChar(m.captured(1).toUShort(nullptr, 16));
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
+} // namespace
+
+QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet, const QString &dateFormat)
+{
+    const QByteArray csv = runTool(QStringLiteral("xlsx2csv"),
+                                   {QStringLiteral("-d"), QStringLiteral(";"), QStringLiteral("-f"), dateFormat,
+                                    QStringLiteral("-n"), sheet, path});
+    QList<QStringList> rows = parseCsv(csv, ';');
+    for (QStringList &row : rows) {
+        for (QString &field : row)
+            field = decodeCellText(field);
+    }
+    return rows;
+}
+
+bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma)
+{
+    if (expected.isNull())
+        return actual.isEmpty();
+    switch (expected.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong: {
+        QString number = actual;
+        if (decimalComma)
+            number.replace(u',', u'.');
+        bool ok = false;
+        return qFuzzyCompare(number.toDouble(&ok) + 1, expected.toDouble() + 1) && ok;
+    }
+    case QMetaType::QDate:
+        return actual == expected.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    default:
+        return actual == expected.toString();
+    }
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+} // namespace consumo::test

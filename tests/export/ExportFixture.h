@@ -1,0 +1,46 @@
+#pragma once
+
+#include "export/ExportRows.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+namespace consumo::test {
+
+// Rows that fail while being read, as a dropped connection would.
+class FailingRows : public ExportRows {
+public:
+    FailingRows(QStringList fieldNames, int rowsBeforeFailure)
+        : m_fieldNames(std::move(fieldNames)), m_left(rowsBeforeFailure) {}
+
+    QStringList fieldNames() const override { return m_fieldNames; }
+    bool next() override;
+    QVariant value(int field) const override { return QStringLiteral("valor %1").arg(field); }
+
+private:
+    QStringList m_fieldNames;
+    int m_left;
+};
+
+// Records of RFC 4180 text with the given separator ("" quotes, line breaks
+// inside quotes); CRLF and LF both end a record.
+QList<QStringList> parseCsv(const QByteArray &text, char separator);
+
+// The rows of a sheet as xlsx2csv prints them (dates in the strftime format
+// given), with the "_xHHHH_" escapes decoded as a spreadsheet program does.
+QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet,
+                                 const QString &dateFormat = QStringLiteral("%d/%m/%Y %H:%M:%S"));
+
+// Whether a value read back from a CSV file or a sheet is the statement's:
+// numbers compared as numbers (with a decimal comma in CSV), dates as
+// "dd/mm/yyyy", null as an empty field.
+bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma);
+
+// Standard output of a program that must succeed; empty after a failed check.
+QByteArray runTool(const QString &program, const QStringList &arguments);
+
+// Names of the files in a folder, hidden ones included.
+QStringList filesIn(const QString &folder);
+
+} // namespace consumo::test

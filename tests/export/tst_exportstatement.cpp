@@ -1,0 +1,151 @@
+// A report statement's result from the real server, exported: values typed as
+// the server sends them, and the CSV and XLSX read back with the statement's
+// rows and totals.
+#include "ExportFixture.h"
+#include "support/TestDatabase.h"
+
+#include "data/Database.h"
+#include "data/Query.h"
+#include "engine/Report.h"
+#include "export/CsvWriter.h"
+#include "export/LayoutColumns.h"
+#include "export/QueryRows.h"
+#include "export/XlsxWriter.h"
+#include "reports/sql/ReportStatements.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace consumo;
+using consumo::test::TestDatabase;
+
+namespace {
+
+// Everything of March 2026 kept apart: dates as dates, the value basis as an
+// integer, the descendants switch as text, codes 0 and switches 1 as numbers.
+void bindWholeMonth(Query &q)
+{
+    const QVariantMap fixed{{"DATA_INICIAL", QDate(2026, 3, 1)}, {"DATA_FINAL", QDate(2026, 3, 31)},
+                            {"VALOR", qint64(0)}, {"INCLUIR_FILHOS", "N"}};
+    for (const QString &name : q.paramNames())
+        q.paramByName(name).setValue(fixed.value(name, name.startsWith("CODIGO_") ? 0.0 : 1.0));
+}
+
+} // namespace
+
+class TestExportStatement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void serverTypes();
+    void statementRowsAndTotals();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<Database> m_database;
+};
+
+void TestExportStatement::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>(QStringLiteral("exportstatement"));
+    m_db->execFile(QStringLiteral("tests/reports_sql/fixture.sql"));
+    m_database = std::make_unique<Database>(QStringLiteral("Data_Base"));
+    m_database->attach(m_db->conn());
+}
+
+void TestExportStatement::cleanupTestCase()
+{
+    m_database.reset();
+    m_db.reset();
+}
+
+void TestExportStatement::serverTypes()
+{
+    Query q;
+    q.setSql("SELECT 'a;b'::text AS \"T\", -1234.50::numeric AS \"N\", 42::int4 AS \"I\", DATE '2026-03-01' AS \"D\", "
+             "TIMESTAMP '2026-03-01 10:20:30' AS \"TS\", NULL::numeric AS \"Z\", 'Ação'::varchar AS \"V\"");
+    q.open();
+    QueryRows rows(q);
+    QList<ExportColumn> columns;
+    for (const QString &name : rows.fieldNames())
+        columns.append(ExportColumn{name, name, ExportColumn::Kind::Plain, {}, {}});
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QCOMPARE(CsvWriter(columns).write(rows, out), qint64(1));
+    QCOMPARE(out.data(), QByteArray("\xEF\xBB\xBFT;N;I;D;TS;Z;V\r\n"
+                                    "\"a;b\";-1234,5;42;01/03/2026;01/03/2026 10:20:30;;Ação\r\n"));
+}
+
+void TestExportStatement::statementRowsAndTotals()
+{
+    const QString statement = reportStatement("Q_RelatorioDetalhe");
+    Query q;
+    q.setSql(statement);
+    bindWholeMonth(q);
+    q.open();
+    QVERIFY(q.rowCount() > 3);
+
+    Query totals;
+    totals.setSql("SELECT SUM(S.\"QUANTIDADE\"), SUM(S.\"VALOR\") FROM (\n" + statement + "\n) S");
+    bindWholeMonth(totals);
+    totals.open();
+
+    Report report = Report::fromFile(":/layouts/ppReport_FAnalitico.json");
+    report.setLabelCaption("ppLabel156", "Código Empenho");
+    QueryRows rows(q);
+    const QList<ExportColumn> columns = LayoutColumns::describe(report, rows.fieldNames());
+
+    QTemporaryDir dir;
+    const QString csvPath = dir.filePath("consumo.csv");
+    const QString xlsxPath = dir.filePath("consumo.xlsx");
+    QCOMPARE(CsvWriter(columns).write(rows, csvPath), qint64(q.rowCount()));
+    QueryRows again(q);
+    QCOMPARE(XlsxWriter(columns).write(again, xlsxPath), qint64(q.rowCount()));
+
+    QFile csvFile(csvPath);
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    const QByteArray csv = csvFile.readAll();
+    QVERIFY(csv.startsWith("\xEF\xBB\xBF"));
+    const QList<QStringList> fromCsv = test::parseCsv(csv.mid(3), ';');
+    const QList<QStringList> fromXlsx = test::readXlsxSheet(xlsxPath, XlsxWriter::rowsSheetName(), "%d/%m/%Y");
+
+    QStringList headers;
+    for (const ExportColumn &c : columns)
+        headers << c.header;
+    QVERIFY(headers.contains("Código Empenho"));
+    QCOMPARE(fromCsv.value(0), headers);
+    QCOMPARE(fromXlsx.value(0), headers);
+    QCOMPARE(fromCsv.size(), q.rowCount() + 1);
+    QCOMPARE(fromXlsx.size(), q.rowCount() + 1);
+
+    const int quantity = q.fieldIndex("QUANTIDADE");
+    const int value = q.fieldIndex("VALOR");
+    double csvSums[2] = {0, 0};
+    double xlsxSums[2] = {0, 0};
+    for (int r = 0; r < q.rowCount(); ++r) {
+        for (int c = 0; c < q.fieldCount(); ++c) {
+            const QVariant expected = q.value(r, c);
+            const QString where = QStringLiteral("row %1, %2").arg(r).arg(q.fieldName(c));
+            QVERIFY2(test::sameValue(expected, fromCsv.at(r + 1).value(c), true),
+                     qPrintable(where + ": " + fromCsv.at(r + 1).value(c)));
+            QVERIFY2(test::sameValue(expected, fromXlsx.at(r + 1).value(c), false),
+                     qPrintable(where + ": " + fromXlsx.at(r + 1).value(c)));
+        }
+        csvSums[0] += QString(fromCsv.at(r + 1).at(quantity)).replace(u',', u'.').toDouble();
+        csvSums[1] += QString(fromCsv.at(r + 1).at(value)).replace(u',', u'.').toDouble();
+        xlsxSums[0] += fromXlsx.at(r + 1).at(quantity).toDouble();
+        xlsxSums[1] += fromXlsx.at(r + 1).at(value).toDouble();
+    }
+    for (int i = 0; i < 2; ++i) {
+        const double server = totals.value(0, i).toDouble();
+        QVERIFY2(qAbs(csvSums[i] - server) < 1e-9, qPrintable(QString::number(csvSums[i], 'g', 17)));
+        QVERIFY2(qAbs(xlsxSums[i] - server) < 1e-9, qPrintable(QString::number(xlsxSums[i], 'g', 17)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestExportStatement)
+#include "tst_exportstatement.moc"

@@ -1,0 +1,265 @@
+// XLSX through libxlsxwriter: rows read back with xlsx2csv, the sheet's header,
+// pane, autofilter and formats read from its XML, the filter sheet, and what
+// happens to the target when writing fails.
+#include "ExportFixture.h"
+#include "XlsxProbe.h"
+
+#include "engine/MemoryRowSource.h"
+#include "export/ExportError.h"
+#include "export/RowSourceRows.h"
+#include "export/XlsxWriter.h"
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+using namespace consumo;
+using consumo::test::FailingRows;
+using consumo::test::XlsxProbe;
+
+namespace {
+
+using Kind = ExportColumn::Kind;
+
+ExportColumn column(const QString &field, const QString &header, Kind kind = Kind::Plain, const QString &format = {})
+{
+    ExportColumn c;
+    c.field = field;
+    c.header = header;
+    c.kind = kind;
+    c.cellFormat = format;
+    return c;
+}
+
+const QList<ExportColumn> kColumns{
+    column("DESC_MATERIAL", "Material"),
+    column("QUANTIDADE", "Quantidade", Kind::Number, "#,##0.00"),
+    column("VALOR_UNITARIO_MEDIO", "Valor Unitário", Kind::Number, "#,##0.000"),
+    column("CODIGO_MATERIAL", "Código"),
+    column("P_DATA_INICIAL", "P_DATA_INICIAL", Kind::Date, "dd/mm/yyyy"),
+    column("MOMENTO", "Momento"),
+};
+
+qint64 writeXlsx(const MemoryRowSource &source, const QString &path, const QStringList &filter = {})
+{
+    RowSourceRows rows(source);
+    XlsxWriter writer(kColumns);
+    writer.setFilterLines(filter);
+    return writer.write(rows, path);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+// Rows that claim more than a sheet holds.
+class HugeRows : public ExportRows {
+public:
+    QStringList fieldNames() const override { return {"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO",
+                                                      "CODIGO_MATERIAL", "P_DATA_INICIAL", "MOMENTO"}; }
+    bool next() override { return false; }
+    QVariant value(int) const override { return {}; }
+    qint64 size() const override { return 1048576; }
+};
+
+} // namespace
+
+class TestXlsxWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(m_dir.isValid()); m_path = m_dir.filePath("consumo.xlsx"); }
+    void cleanup();
+
+    void readsBackTheRows();
+    void sheetLayout();
+    void textNeverBecomesAFormula();
+    void filterSheet();
+    void emptyResult();
+    void overlongTextIsRefused();
+    void tooManyRowsAreRefused();
+    void failedRowsLeaveTheFileAsItWas();
+    void unwritableTarget_data();
+    void unwritableTarget();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+void TestXlsxWriter::cleanup()
+{
+    for (const QString &name : test::filesIn(m_dir.path()))
+        QFile::remove(m_dir.filePath(name));
+}
+
+void TestXlsxWriter::readsBackTheRows()
+{
+    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                            "MOMENTO"});
+    const QDate day(2024, 3, 1);
+    // A midnight the users' zone skips (start of daylight saving time in 2018).
+    const QDateTime skipped(QDate(2018, 11, 4), QTime(0, 30), QTimeZone::utc());
+    source.addRow({"PARAFUSO M6", 10.0, 2.555, 1.0, day, QDateTime(day, QTime(10, 20, 30))});
+    source.addRow({"a;b \"c\"\r\nd\re", -2.5, "1234.5600", qint64(123456789), QDate(2024, 12, 31), skipped});
+    source.addRow({"Aplicação _x0041_ – fim", QVariant(), 0.001, QVariant(), "2024-02-29", QVariant()});
+    QCOMPARE(writeXlsx(source, m_path), qint64(3));
+
+    const QList<QStringList> rows = test::readXlsxSheet(m_path, XlsxWriter::rowsSheetName());
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(0), (QStringList{"Material", "Quantidade", "Valor Unitário", "Código", "P_DATA_INICIAL", "Momento"}));
+    QCOMPARE(rows.at(1).at(0), QString("PARAFUSO M6"));
+    QCOMPARE(rows.at(2).at(0), QString("a;b \"c\"\r\nd\re"));
+    QCOMPARE(rows.at(3).at(0), QString("Aplicação _x0041_ – fim"));
+
+    const QList<QList<double>> numbers{{10, 2.555, 1}, {-2.5, 1234.56, 123456789}, {0, 0.001, 0}};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 1; c <= 3; ++c) {
+            const QString text = rows.at(r + 1).at(c);
+            if (text.isEmpty())
+                continue;
+            QCOMPARE(text.toDouble(), numbers.at(r).at(c - 1));
+        }
+    }
+    QCOMPARE(rows.at(3).at(1), QString());
+    QCOMPARE(rows.at(3).at(3), QString());
+
+    QCOMPARE(rows.at(1).at(4), QString("01/03/2024 00:00:00"));
+    QCOMPARE(rows.at(2).at(4), QString("31/12/2024 00:00:00"));
+    QCOMPARE(rows.at(3).at(4), QString("29/02/2024 00:00:00"));
+    QCOMPARE(rows.at(1).at(5), QString("01/03/2024 10:20:30"));
+    QCOMPARE(rows.at(2).at(5), QString("04/11/2018 00:30:00"));
+    QCOMPARE(rows.at(3).value(5), QString());
+}
+
+void TestXlsxWriter::sheetLayout()
+{
+    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                            "MOMENTO"});
+    for (int i = 0; i < 3; ++i)
+        source.addRow({"MATERIAL", 1.5, 2.0, 7.0, QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 1), QTime(10, 0))});
+    writeXlsx(source, m_path);
+
+    const XlsxProbe probe(m_path);
+    QCOMPARE(probe.sheetNames(), (QStringList{"Consumo", "Filtro"}));
+    QCOMPARE(probe.frozenPane(1), QString("ySplit=1 topLeftCell=A2 state=frozen"));
+    QCOMPARE(probe.autoFilter(1), QString("A1:F4"));
+    for (const char *header : {"A1", "B1", "F1"}) {
+        QVERIFY2(probe.cell(1, header).bold, header);
+        QVERIFY2(probe.cell(1, header).type == "inlineStr", header);
+    }
+    QVERIFY(!probe.cell(1, "A2").bold);
+
+    struct Expected { const char *ref; const char *format; };
+    for (const Expected &e : {Expected{"B2", "#,##0.00"}, Expected{"C4", "#,##0.000"}, Expected{"D2", "General"},
+                              Expected{"E3", "dd/mm/yyyy"}, Expected{"F2", "dd/mm/yyyy hh:mm:ss"}}) {
+        const XlsxProbe::Cell cell = probe.cell(1, e.ref);
+        QVERIFY2(cell.type.isEmpty() || cell.type == "n", e.ref); // a number, dates included
+        QCOMPARE(cell.numberFormat, QString(e.format));
+    }
+    QCOMPARE(probe.cell(1, "E2").value, QString("45352")); // 01/03/2024 as a spreadsheet counts days
+}
+
+void TestXlsxWriter::textNeverBecomesAFormula()
+{
+    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                            "MOMENTO"});
+    source.addRow({"=SOMA(1;2)", "=1+1"});
+    writeXlsx(source, m_path);
+    const XlsxProbe probe(m_path);
+    QCOMPARE(probe.cell(1, "A2").type, QString("inlineStr"));
+    QCOMPARE(probe.cell(1, "A2").value, QString("=SOMA(1;2)"));
+    QCOMPARE(probe.cell(1, "B2").type, QString("inlineStr")); // not a number either
+}
+
+void TestXlsxWriter::filterSheet()
+{
+    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                            "MOMENTO"});
+    const QStringList lines{"Consumo por Objeto de Custo", "Empresa: (1) KARVO; Matriz", "Período: 01/03/2024 a 31/03/2024",
+                            "Objetos de Custo: 10 - \"Manutenção\""};
+    writeXlsx(source, m_path, lines);
+    QList<QStringList> back = test::readXlsxSheet(m_path, XlsxWriter::filterSheetName());
+    QStringList texts;
+    for (const QStringList &row : back)
+        texts << row.value(0);
+    QCOMPARE(texts, lines);
+}
+
+void TestXlsxWriter::emptyResult()
+{
+    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                            "MOMENTO"});
+    QCOMPARE(writeXlsx(source, m_path), qint64(0));
+    QCOMPARE(test::readXlsxSheet(m_path, XlsxWriter::rowsSheetName()).size(), 1);
+    QCOMPARE(XlsxProbe(m_path).autoFilter(1), QString("A1:F1"));
+}
+
+void TestXlsxWriter::overlongTextIsRefused()
+{
+    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                            "MOMENTO"});
+    source.addRow({"curto"});
+    source.addRow({QString(32768, u'x')});
+    try {
+        writeXlsx(source, m_path);
+        QFAIL("no error");
+    } catch (const OutputFileError &) {
+        QFAIL("not a file error");
+    } catch (const ExportError &e) {
+        QVERIFY2(e.message().contains("linha 2, coluna \"Material\""), qPrintable(e.message()));
+    }
+    QCOMPARE(test::filesIn(m_dir.path()), QStringList{});
+}
+
+void TestXlsxWriter::tooManyRowsAreRefused()
+{
+    HugeRows rows;
+    QVERIFY_THROWS_EXCEPTION(ExportError, XlsxWriter(kColumns).write(rows, m_path));
+    QCOMPARE(test::filesIn(m_dir.path()), QStringList{});
+}
+
+void TestXlsxWriter::failedRowsLeaveTheFileAsItWas()
+{
+    {
+        QFile old(m_path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("anterior");
+    }
+    FailingRows rows({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                      "MOMENTO"},
+                     5000);
+    QVERIFY_THROWS_EXCEPTION(ExportError, XlsxWriter(kColumns).write(rows, m_path));
+    QCOMPARE(readFile(m_path), QByteArray("anterior"));
+    QCOMPARE(test::filesIn(m_dir.path()), QStringList{"consumo.xlsx"});
+}
+
+void TestXlsxWriter::unwritableTarget_data()
+{
+    QTest::addColumn<QString>("relativePath");
+    QTest::newRow("missing folder") << "falta/consumo.xlsx";
+    QTest::newRow("a folder") << "pasta";
+}
+
+void TestXlsxWriter::unwritableTarget()
+{
+    QFETCH(QString, relativePath);
+    QVERIFY(QDir(m_dir.path()).mkpath("pasta"));
+    const QString path = m_dir.filePath(relativePath);
+    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                            "MOMENTO"});
+    try {
+        writeXlsx(source, path);
+        QFAIL("no error");
+    } catch (const OutputFileError &e) {
+        QCOMPARE(e.path(), path);
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+    }
+    QCOMPARE(test::filesIn(m_dir.path()), QStringList{});
+    QVERIFY(QDir(m_dir.filePath("pasta")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestXlsxWriter)
+#include "tst_xlsxwriter.moc"
