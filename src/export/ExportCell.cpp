@@ -3,6 +3,7 @@
 #include "data/VariantText.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace consumo {
@@ -12,27 +13,8 @@ namespace {
 // "-123.45": what PostgreSQL sends for a numeric.
 bool isPlainDecimal(QStringView text)
 {
-    qsizetype i = 0;
-    if (i < text.size() && text.at(i) == u'-')
-        ++i;
-    qsizetype digits = 0;
-    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-        ++i;
-        ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < text.size() && text.at(i) == u'.') {
-        ++i;
-        qsizetype decimals = 0;
-        while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-            ++i;
-            ++decimals;
-        }
-        if (decimals == 0)
-            return false;
-    }
-    return i == text.size();
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return plain.match(text).hasMatch();
 }
 
 ExportCell fromText(QStringView text, ExportColumn::Kind kind)
