@@ -6,7 +6,9 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <charconv>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace consumo {
 
@@ -56,44 +58,68 @@ private:
     qsizetype m_size = 0;
 };
 
-void appendDigits(CsvBuffer &buf, int value, int width)
+char *putDigits(char *out, int value, int width)
 {
-    char *p = buf.reserve(width);
     for (int i = width - 1; i >= 0; --i) {
-        p[i] = char('0' + value % 10);
+        out[i] = char('0' + value % 10);
         value /= 10;
     }
-    buf.grow(width);
+    return out + width;
 }
 
-void appendDate(CsvBuffer &buf, const QDate &date)
+// "dd/mm/yyyy", or "dd/mm/yyyy hh:mm:ss" with a time; at most 21 bytes.
+qsizetype putDate(char *out, const QDate &date, const QTime *time)
 {
+    char *p = out;
     int y = 0, m = 0, d = 0;
     date.getDate(&y, &m, &d);
-    appendDigits(buf, d, 2);
-    buf.append('/');
-    appendDigits(buf, m, 2);
-    buf.append('/');
+    p = putDigits(p, d, 2);
+    *p++ = '/';
+    p = putDigits(p, m, 2);
+    *p++ = '/';
     if (y < 0) {
-        buf.append('-');
+        *p++ = '-';
         y = -y;
     }
-    appendDigits(buf, y, y > 9999 ? 5 : 4);
+    p = putDigits(p, y, y > 9999 ? 5 : 4);
+    if (time) {
+        *p++ = ' ';
+        p = putDigits(p, time->hour(), 2);
+        *p++ = ':';
+        p = putDigits(p, time->minute(), 2);
+        *p++ = ':';
+        p = putDigits(p, time->second(), 2);
+    }
+    return p - out;
 }
 
-void appendTime(CsvBuffer &buf, const QTime &time)
+// The text of the last date of a column: most date columns repeat one date
+// (the period's ends) on every row.
+struct DateText {
+    QDate date;
+    char text[24];
+    qsizetype length = 0;
+};
+
+void appendDate(CsvBuffer &buf, DateText &last, const QDate &date)
 {
-    appendDigits(buf, time.hour(), 2);
-    buf.append(':');
-    appendDigits(buf, time.minute(), 2);
-    buf.append(':');
-    appendDigits(buf, time.second(), 2);
+    if (date != last.date || last.length == 0) {
+        last.date = date;
+        last.length = putDate(last.text, date, nullptr);
+    }
+    buf.append(last.text, last.length);
 }
 
 // Every digit that tells the number apart from its neighbours, in fixed
 // notation, with a decimal comma.
 void appendNumber(CsvBuffer &buf, double value)
 {
+    // Codes and whole amounts: integer digits are much cheaper to make.
+    if (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0) {
+        char *p = buf.reserve(24);
+        buf.grow(std::to_chars(p, p + 24, qint64(value)).ptr - p);
+        return;
+    }
     constexpr qsizetype room = 330; // the longest fixed form of a double
     char *p = buf.reserve(room);
     const auto result = std::to_chars(p, p + room, value, std::chars_format::fixed);
@@ -113,41 +139,55 @@ void appendInteger(CsvBuffer &buf, qint64 value)
 }
 
 // Text as UTF-8, quoted when it holds a separator, a quote or a line break.
-void appendText(CsvBuffer &buf, QStringEncoder &utf8, const QString &text)
+void appendText(CsvBuffer &buf, QStringEncoder &utf8, QStringView text)
 {
     const qsizetype room = utf8.requiredSpace(text.size());
     char *start = buf.reserve(2 * room + 2);
-    char *p = utf8.appendToBuffer(start + 1, text);
-    bool quote = false;
+    char *end = start;
+    const char16_t *c = text.utf16();
+    const char16_t *stop = c + text.size();
+    while (c != stop && *c < 0x80) // most text is ASCII, at least in part
+        *end++ = char(*c++);
+    if (c != stop)
+        end = utf8.appendToBuffer(end, QStringView(c, stop));
     qsizetype quotes = 0;
-    for (const char *c = start + 1; c != p; ++c) {
-        if (*c == ';' || *c == '\r' || *c == '\n') {
-            quote = true;
-        } else if (*c == '"') {
-            quote = true;
+    bool quote = false;
+    for (const char *c = start; c != end; ++c) {
+        // UTF-8 never uses these bytes inside a longer character.
+        switch (*c) {
+        case '"':
             ++quotes;
+            [[fallthrough]];
+        case ';':
+        case '\r':
+        case '\n':
+            quote = true;
+            break;
+        default:
+            break;
         }
     }
     if (!quote) {
-        std::memmove(start, start + 1, size_t(p - start - 1));
-        buf.grow(p - start - 1);
+        buf.grow(end - start);
         return;
     }
-    // Double the quotes from the back, so each byte moves once.
-    char *from = p;
-    char *to = p + quotes;
+    // Move the text right to make room for the opening quote and the doubled
+    // ones, from the back, so each byte moves once.
+    char *from = end;
+    char *to = end + quotes + 1;
     *to = '"';
-    while (from != start + 1) {
+    while (from != start) {
         --from;
         *--to = *from;
         if (*from == '"')
             *--to = '"';
     }
     *start = '"';
-    buf.grow(p + quotes + 1 - start);
+    buf.grow(end + quotes + 2 - start);
 }
 
-void appendCell(CsvBuffer &buf, QStringEncoder &utf8, const ExportCell &cell, ExportColumn::Kind kind)
+void appendCell(CsvBuffer &buf, QStringEncoder &utf8, DateText &lastDate, const ExportCell &cell,
+                ExportColumn::Kind kind)
 {
     switch (cell.type) {
     case ExportCell::Type::Empty:
@@ -159,24 +199,26 @@ void appendCell(CsvBuffer &buf, QStringEncoder &utf8, const ExportCell &cell, Ex
         appendNumber(buf, cell.number);
         return;
     case ExportCell::Type::NumericText: {
-        QString text = cell.text;
+        QString text = cell.text().toString();
         text.replace(u'.', u',');
         appendText(buf, utf8, text);
         return;
     }
     case ExportCell::Type::Date:
-        appendDate(buf, cell.date);
+        appendDate(buf, lastDate, cell.date);
         return;
-    case ExportCell::Type::DateTime:
-        appendDate(buf, cell.date);
+    case ExportCell::Type::DateTime: {
         // A date column shows a timestamp at midnight as the date alone.
-        if (kind == ExportColumn::Kind::Date && cell.time == QTime(0, 0))
+        if (kind == ExportColumn::Kind::Date && cell.time == QTime(0, 0)) {
+            appendDate(buf, lastDate, cell.date);
             return;
-        buf.append(' ');
-        appendTime(buf, cell.time);
+        }
+        char *p = buf.reserve(24);
+        buf.grow(putDate(p, cell.date, &cell.time));
         return;
+    }
     case ExportCell::Type::Text:
-        appendText(buf, utf8, cell.text);
+        appendText(buf, utf8, cell.text());
         return;
     }
 }
@@ -214,13 +256,15 @@ qint64 CsvWriter::write(ExportRows &rows, QIODevice &out)
     }
     buf.append("\r\n", 2);
 
+    std::vector<DateText> lastDates(size_t(m_columns.size()));
     qint64 count = 0;
     while (rows.next()) {
         for (qsizetype c = 0; c < m_columns.size(); ++c) {
             if (c > 0)
                 buf.append(';');
             const ExportColumn::Kind kind = m_columns.at(c).kind;
-            appendCell(buf, utf8, ExportCell::from(rows.value(fields.at(c)), kind), kind);
+            const QVariant value = rows.value(fields.at(c));
+            appendCell(buf, utf8, lastDates[size_t(c)], ExportCell::from(value, kind), kind);
         }
         buf.append("\r\n", 2);
         if (++count % kProgressEvery == 0 && m_progress)

@@ -3,6 +3,7 @@
 #include "data/VariantText.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace consumo {
@@ -10,36 +11,17 @@ namespace consumo {
 namespace {
 
 // "-123.45": what PostgreSQL sends for a numeric.
-bool isPlainDecimal(const QString &text)
+bool isPlainDecimal(QStringView text)
 {
-    qsizetype i = 0;
-    if (i < text.size() && text.at(i) == u'-')
-        ++i;
-    qsizetype digits = 0;
-    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-        ++i;
-        ++digits;
-    }
-    if (digits == 0)
-        return false;
-    if (i < text.size() && text.at(i) == u'.') {
-        ++i;
-        qsizetype decimals = 0;
-        while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-            ++i;
-            ++decimals;
-        }
-        if (decimals == 0)
-            return false;
-    }
-    return i == text.size();
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
+    return plain.match(text).hasMatch();
 }
 
-ExportCell fromText(const QString &text, ExportColumn::Kind kind)
+ExportCell fromText(QStringView text, ExportColumn::Kind kind)
 {
     ExportCell cell;
     cell.type = ExportCell::Type::Text;
-    cell.text = text;
+    cell.view = text;
     switch (kind) {
     case ExportColumn::Kind::Number: {
         bool ok = false;
@@ -58,7 +40,7 @@ ExportCell fromText(const QString &text, ExportColumn::Kind kind)
             cell.date = d;
             break;
         }
-        QString iso = text;
+        QString iso = text.toString();
         if (iso.size() > 10 && iso.at(10) == u' ')
             iso[10] = u'T';
         const QDateTime dt = QDateTime::fromString(iso, Qt::ISODateWithMs);
@@ -80,18 +62,19 @@ ExportCell fromText(const QString &text, ExportColumn::Kind kind)
 ExportCell ExportCell::from(const QVariant &value, ExportColumn::Kind kind)
 {
     ExportCell cell;
-    if (!value.isValid() || value.isNull())
+    const int type = value.typeId();
+    if (type == QMetaType::UnknownType || value.isNull())
         return cell;
-    switch (value.typeId()) {
+    switch (type) {
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double d = value.toDouble();
+        const double d = type == QMetaType::Double ? *static_cast<const double *>(value.constData()) : value.toDouble();
         if (std::isfinite(d)) {
             cell.type = Type::Number;
             cell.number = d == 0 ? 0.0 : d; // never a negative zero
         } else {
             cell.type = Type::Text;
-            cell.text = std::isnan(d) ? QStringLiteral("NaN")
+            cell.ownText = std::isnan(d) ? QStringLiteral("NaN")
                                       : (d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
         }
         return cell;
@@ -133,10 +116,10 @@ ExportCell ExportCell::from(const QVariant &value, ExportColumn::Kind kind)
         return cell;
     }
     case QMetaType::QString:
-        return fromText(value.toString(), kind);
+        return fromText(*static_cast<const QString *>(value.constData()), kind);
     default:
         cell.type = Type::Text;
-        cell.text = displayText(value);
+        cell.ownText = displayText(value);
         return cell;
     }
 }

@@ -9,16 +9,17 @@
 namespace consumo {
 
 // A value read as what it is for a spreadsheet, the same way for every
-// output format.
+// output format. A cell may refer to the text inside the value it was made
+// from: keep that value while the cell is in use.
 struct ExportCell {
     enum class Type {
         Empty,       // null
         Integer,     // m_integer
         Number,      // m_number, a finite floating-point number
-        NumericText, // m_text holds plain decimal digits as the server sent them; m_number their value
-        Date,        // m_date
-        DateTime,    // m_date and m_time
-        Text,        // m_text
+        NumericText, // text() holds plain decimal digits as the server sent them; number their value
+        Date,        // date
+        DateTime,    // date and time
+        Text,        // text()
     };
 
     Type type = Type::Empty;
@@ -26,7 +27,10 @@ struct ExportCell {
     double number = 0;
     QDate date;
     QTime time;
-    QString text;
+    QStringView view;  // text inside the value
+    QString ownText;   // text made for the cell, when there is any
+
+    QStringView text() const { return ownText.isNull() ? view : QStringView(ownText); }
 
     // Text of a number column is read as a number when it is one, text of a
     // date column as a date when it is an ISO date; other text stays text.

@@ -9,8 +9,7 @@ namespace {
 
 bool isDigitPlaceholder(QChar c) { return c == u'0' || c == u'#'; }
 
-// Text outside quotes, with the quoted parts kept apart so that their letters
-// are not read as placeholders.
+// A run of a mask: quoted text, whose letters are never placeholders, or the rest.
 struct MaskPart {
     QString text;
     bool quoted = false;
@@ -63,6 +62,7 @@ QString literalText(const QString &mask)
     return text;
 }
 
+// Literal text as a spreadsheet format writes it.
 QString literal(const QString &text)
 {
     if (text.isEmpty())

@@ -67,12 +67,12 @@ private:
 // "_xHHHH_", which a spreadsheet reads back as the character; text that
 // already looks like such an escape gets its underscore escaped, or it would
 // be read back as another character.
-QByteArray cellText(const QString &text)
+QByteArray cellText(QStringView text)
 {
     if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
         return text.toUtf8();
     static const QRegularExpression escape(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
-    return QString(text).replace(escape, QStringLiteral("_x005F_")).toUtf8();
+    return text.toString().replace(escape, QStringLiteral("_x005F_")).toUtf8();
 }
 
 bool excelDate(const QDate &d) { return d.year() >= 1900 && d.year() <= 9999; }
@@ -114,8 +114,8 @@ int writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const ExportCe
         return timed ? 19 : 10;
     }
     case ExportCell::Type::Text:
-        *status = worksheet_write_string(sheet, row, col, cellText(cell.text).constData(), nullptr);
-        return int(cell.text.size());
+        *status = worksheet_write_string(sheet, row, col, cellText(cell.text()).constData(), nullptr);
+        return int(cell.text().size());
     }
     *status = LXW_NO_ERROR;
     return 0;
@@ -144,7 +144,22 @@ void copyInto(QFile &from, QSaveFile &to, const QString &path)
 
 QString place(qint64 row, const ExportColumn &column)
 {
+    if (row == 0)
+        return QStringLiteral("cabeçalho da coluna \"%1\"").arg(column.header);
     return QStringLiteral("linha %1, coluna \"%2\"").arg(row).arg(column.header);
+}
+
+// Lines of text down the first column of a sheet.
+void writeLines(const XlsxWorkbook &book, lxw_worksheet *sheet, const QString &sheetName, const QStringList &lines)
+{
+    int width = 0;
+    for (lxw_row_t r = 0; r < lxw_row_t(lines.size()); ++r) {
+        const QString &line = lines.at(r);
+        book.check(worksheet_write_string(sheet, r, 0, cellText(line).constData(), nullptr),
+                   QStringLiteral("folha \"%1\", linha %2").arg(sheetName).arg(r + 1));
+        width = qMax(width, int(line.size()));
+    }
+    book.check(worksheet_set_column(sheet, 0, 0, qMin(2 * kMaxWidth, width + 2.0), nullptr));
 }
 
 } // namespace
@@ -206,8 +221,8 @@ qint64 XlsxWriter::write(ExportRows &rows, const QString &path)
             for (lxw_col_t c = 0; c < m_columns.size(); ++c) {
                 const ExportColumn &column = m_columns.at(c);
                 int status = LXW_NO_ERROR;
-                const int width = writeCell(sheet, lxw_row_t(count), c,
-                                            ExportCell::from(rows.value(fields.at(c)), column.kind),
+                const QVariant value = rows.value(fields.at(c));
+                const int width = writeCell(sheet, lxw_row_t(count), c, ExportCell::from(value, column.kind),
                                             columnFormats.at(c), &status);
                 if (status != LXW_NO_ERROR)
                     book.check(status, place(count, column));
@@ -224,15 +239,7 @@ qint64 XlsxWriter::write(ExportRows &rows, const QString &path)
                 book.check(worksheet_set_column(sheet, c, c, qMin(kMaxWidth, widths.at(c) + 2.0), nullptr));
         }
 
-        int filterWidth = 0;
-        for (lxw_row_t r = 0; r < lxw_row_t(m_filterLines.size()); ++r) {
-            const QString &line = m_filterLines.at(r);
-            book.check(worksheet_write_string(filter, r, 0, cellText(line).constData(), nullptr),
-                       QStringLiteral("folha \"%1\", linha %2").arg(filterSheetName()).arg(r + 1));
-            filterWidth = qMax(filterWidth, int(line.size()));
-        }
-        book.check(worksheet_set_column(filter, 0, 0, qMin(2 * kMaxWidth, filterWidth + 2.0), nullptr));
-
+        writeLines(book, filter, filterSheetName(), m_filterLines);
         book.close();
     }
 

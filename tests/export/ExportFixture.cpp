@@ -1,10 +1,13 @@
 #include "ExportFixture.h"
 
+#include "engine/MemoryRowSource.h"
 #include "export/ExportError.h"
+#include "export/RowSourceRows.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace consumo::test {
@@ -15,6 +18,42 @@ bool FailingRows::next()
         throw ExportError(QStringLiteral("conexão perdida"));
     --m_left;
     return true;
+}
+
+void verifyFailureKeepsTarget(const WriteFile &write, const QStringList &fields, const QString &fileName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("anterior");
+    }
+    FailingRows rows(fields, 5000);
+    QVERIFY_THROWS_EXCEPTION(ExportError, write(rows, path));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("anterior"));
+    QCOMPARE(filesIn(dir.path()), QStringList{fileName});
+}
+
+void verifyUnwritableTarget(const WriteFile &write, const QStringList &fields, const QString &relativePath)
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta")));
+    const QString path = dir.filePath(relativePath);
+    MemoryRowSource source(fields);
+    source.addRow({QStringLiteral("1")});
+    RowSourceRows rows(source);
+    try {
+        write(rows, path);
+        QFAIL("no error");
+    } catch (const OutputFileError &e) {
+        QCOMPARE(e.path(), path);
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+    }
+    QCOMPARE(filesIn(dir.path()), QStringList{});
+    QVERIFY(QDir(dir.filePath(QStringLiteral("pasta"))).isEmpty());
 }
 
 QList<QStringList> parseCsv(const QByteArray &bytes, char separator)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 namespace consumo::test {
 
@@ -22,6 +23,16 @@ private:
     QStringList m_fieldNames;
     int m_left;
 };
+
+// A writer's run into a file.
+using WriteFile = std::function<void(ExportRows &rows, const QString &path)>;
+
+// Rows that fail half-way leave an existing target with its old bytes and
+// nothing else in its folder.
+void verifyFailureKeepsTarget(const WriteFile &write, const QStringList &fields, const QString &fileName);
+// A target in a missing folder, or that is a folder, raises OutputFileError
+// naming it, and nothing is left behind.
+void verifyUnwritableTarget(const WriteFile &write, const QStringList &fields, const QString &relativePath);
 
 // Records of RFC 4180 text with the given separator ("" quotes, line breaks
 // inside quotes); CRLF and LF both end a record.

@@ -14,7 +14,6 @@
 #include <limits>
 
 using namespace consumo;
-using consumo::test::FailingRows;
 
 Q_DECLARE_METATYPE(consumo::ExportColumn::Kind)
 
@@ -40,12 +39,6 @@ QByteArray csvOf(const QList<ExportColumn> &columns, const MemoryRowSource &sour
     RowSourceRows rows(source);
     CsvWriter(columns).write(rows, out);
     return out.data();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
 } // namespace
@@ -189,17 +182,9 @@ void TestCsvWriter::missingColumnIsRefused()
 
 void TestCsvWriter::failedRowsLeaveTheFileAsItWas()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("consumo.csv");
-    {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("anterior");
-    }
-    FailingRows rows({"A"}, 100000);
-    QVERIFY_THROWS_EXCEPTION(ExportError, CsvWriter({column("A", "A")}).write(rows, path));
-    QCOMPARE(readFile(path), QByteArray("anterior"));
-    QCOMPARE(test::filesIn(dir.path()), QStringList{"consumo.csv"});
+    test::verifyFailureKeepsTarget(
+        [](ExportRows &rows, const QString &path) { CsvWriter({column("A", "A")}).write(rows, path); }, {"A"},
+        "consumo.csv");
 }
 
 void TestCsvWriter::unwritableTarget_data()
@@ -212,20 +197,9 @@ void TestCsvWriter::unwritableTarget_data()
 void TestCsvWriter::unwritableTarget()
 {
     QFETCH(QString, relativePath);
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir("pasta"));
-    const QString path = dir.filePath(relativePath);
-    MemoryRowSource source({"A"});
-    source.addRow({"1"});
-    RowSourceRows rows(source);
-    try {
-        CsvWriter({column("A", "A")}).write(rows, path);
-        QFAIL("no error");
-    } catch (const OutputFileError &e) {
-        QCOMPARE(e.path(), path);
-        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
-    }
-    QCOMPARE(test::filesIn(dir.path()), QStringList{});
+    test::verifyUnwritableTarget(
+        [](ExportRows &rows, const QString &path) { CsvWriter({column("A", "A")}).write(rows, path); }, {"A"},
+        relativePath);
 }
 
 void TestCsvWriter::progressCountsRows()

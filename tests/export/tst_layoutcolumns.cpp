@@ -75,6 +75,9 @@ void TestLayoutColumns::headers_data()
 
     const QStringList amounts{"QUANTIDADE=Quantidade", "VALOR=Valor", "VALOR_UNITARIO_MEDIO=Valor Unitário"};
     const QStringList materials{"CODIGO_MATERIAL=Código", "DESC_MATERIAL=Material", "UND_MATERIAL=Und"};
+    const QStringList documentLines = materials
+        + QStringList{"QUANTIDADE=Quantidade", "VALOR=Valor", "VALOR_UNITARIO_MEDIO=Vlr. Unitário", "DESC_TIPO=Tipo",
+                      "DESC_EMPENHO=Conta Contábil"};
     QTest::newRow("ppReport_F") << "ppReport_F" << "Q_Relatorio" << QStringList{"DESC_FAMILIA=Família"} + amounts;
     QTest::newRow("ppReport_FO") << "ppReport_FO" << "Q_Relatorio"
                                  << QStringList{"DESC_FAMILIA=Família", "DESC_OBJETO_CUSTO=Objeto Custo"} + amounts;
@@ -87,9 +90,7 @@ void TestLayoutColumns::headers_data()
         << "ppReport_FAnalitico" << "Q_RelatorioDetalhe"
         << QStringList{"DOCUMENTO=Documento", "USUARIO=Usuário", "DESC_FAMILIA=Família",
                        "DESC_OBJETO_CUSTO=Objeto Custo", "CODIGO_EMPENHO=Código"}
-               + materials
-               + QStringList{"QUANTIDADE=Quantidade", "VALOR=Valor", "VALOR_UNITARIO_MEDIO=Vlr. Unitário",
-                             "DESC_TIPO=Tipo", "DESC_EMPENHO=Conta Contábil"};
+               + documentLines;
     QTest::newRow("ppReport_O") << "ppReport_O" << "Q_RelatorioObjetoCusto"
                                 << QStringList{"DESC_OBJETO_CUSTO=Objeto Custo"} + amounts;
     QTest::newRow("ppReport_OF") << "ppReport_OF" << "Q_RelatorioObjetoCusto"
@@ -105,9 +106,7 @@ void TestLayoutColumns::headers_data()
         << "ppReport_OAnalitico" << "Q_RelatorioObjetoCustoDetalhe"
         << QStringList{"DOCUMENTO=Documento", "USUARIO=Usuário", "DESC_OBJETO_CUSTO=Objeto Custo",
                        "CODIGO_EMPENHO=Código", "DESC_FAMILIA=Família"}
-               + materials
-               + QStringList{"QUANTIDADE=Quantidade", "VALOR=Valor", "VALOR_UNITARIO_MEDIO=Vlr. Unitário",
-                             "DESC_TIPO=Tipo", "DESC_EMPENHO=Conta Contábil"};
+               + documentLines;
 }
 
 void TestLayoutColumns::headers()

@@ -14,7 +14,6 @@
 #include <QtTest>
 
 using namespace consumo;
-using consumo::test::FailingRows;
 using consumo::test::XlsxProbe;
 
 namespace {
@@ -30,6 +29,9 @@ ExportColumn column(const QString &field, const QString &header, Kind kind = Kin
     c.cellFormat = format;
     return c;
 }
+
+const QStringList kFields{"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
+                          "MOMENTO"};
 
 const QList<ExportColumn> kColumns{
     column("DESC_MATERIAL", "Material"),
@@ -48,17 +50,10 @@ qint64 writeXlsx(const MemoryRowSource &source, const QString &path, const QStri
     return writer.write(rows, path);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
 // Rows that claim more than a sheet holds.
 class HugeRows : public ExportRows {
 public:
-    QStringList fieldNames() const override { return {"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO",
-                                                      "CODIGO_MATERIAL", "P_DATA_INICIAL", "MOMENTO"}; }
+    QStringList fieldNames() const override { return kFields; }
     bool next() override { return false; }
     QVariant value(int) const override { return {}; }
     qint64 size() const override { return 1048576; }
@@ -97,8 +92,7 @@ void TestXlsxWriter::cleanup()
 
 void TestXlsxWriter::readsBackTheRows()
 {
-    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
-                            "MOMENTO"});
+    MemoryRowSource source(kFields);
     const QDate day(2024, 3, 1);
     // A midnight the users' zone skips (start of daylight saving time in 2018).
     const QDateTime skipped(QDate(2018, 11, 4), QTime(0, 30), QTimeZone::utc());
@@ -136,8 +130,7 @@ void TestXlsxWriter::readsBackTheRows()
 
 void TestXlsxWriter::sheetLayout()
 {
-    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
-                            "MOMENTO"});
+    MemoryRowSource source(kFields);
     for (int i = 0; i < 3; ++i)
         source.addRow({"MATERIAL", 1.5, 2.0, 7.0, QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 1), QTime(10, 0))});
     writeXlsx(source, m_path);
@@ -164,8 +157,7 @@ void TestXlsxWriter::sheetLayout()
 
 void TestXlsxWriter::textNeverBecomesAFormula()
 {
-    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
-                            "MOMENTO"});
+    MemoryRowSource source(kFields);
     source.addRow({"=SOMA(1;2)", "=1+1"});
     writeXlsx(source, m_path);
     const XlsxProbe probe(m_path);
@@ -176,8 +168,7 @@ void TestXlsxWriter::textNeverBecomesAFormula()
 
 void TestXlsxWriter::filterSheet()
 {
-    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
-                            "MOMENTO"});
+    MemoryRowSource source(kFields);
     const QStringList lines{"Consumo por Objeto de Custo", "Empresa: (1) KARVO; Matriz", "Período: 01/03/2024 a 31/03/2024",
                             "Objetos de Custo: 10 - \"Manutenção\""};
     writeXlsx(source, m_path, lines);
@@ -190,8 +181,7 @@ void TestXlsxWriter::filterSheet()
 
 void TestXlsxWriter::emptyResult()
 {
-    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
-                            "MOMENTO"});
+    MemoryRowSource source(kFields);
     QCOMPARE(writeXlsx(source, m_path), qint64(0));
     QCOMPARE(test::readXlsxSheet(m_path, XlsxWriter::rowsSheetName()).size(), 1);
     QCOMPARE(XlsxProbe(m_path).autoFilter(1), QString("A1:F1"));
@@ -199,8 +189,7 @@ void TestXlsxWriter::emptyResult()
 
 void TestXlsxWriter::overlongTextIsRefused()
 {
-    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
-                            "MOMENTO"});
+    MemoryRowSource source(kFields);
     source.addRow({"curto"});
     source.addRow({QString(32768, u'x')});
     try {
@@ -223,17 +212,8 @@ void TestXlsxWriter::tooManyRowsAreRefused()
 
 void TestXlsxWriter::failedRowsLeaveTheFileAsItWas()
 {
-    {
-        QFile old(m_path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("anterior");
-    }
-    FailingRows rows({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
-                      "MOMENTO"},
-                     5000);
-    QVERIFY_THROWS_EXCEPTION(ExportError, XlsxWriter(kColumns).write(rows, m_path));
-    QCOMPARE(readFile(m_path), QByteArray("anterior"));
-    QCOMPARE(test::filesIn(m_dir.path()), QStringList{"consumo.xlsx"});
+    test::verifyFailureKeepsTarget([](ExportRows &rows, const QString &path) { XlsxWriter(kColumns).write(rows, path); },
+                                   kFields, "consumo.xlsx");
 }
 
 void TestXlsxWriter::unwritableTarget_data()
@@ -246,19 +226,8 @@ void TestXlsxWriter::unwritableTarget_data()
 void TestXlsxWriter::unwritableTarget()
 {
     QFETCH(QString, relativePath);
-    QVERIFY(QDir(m_dir.path()).mkpath("pasta"));
-    const QString path = m_dir.filePath(relativePath);
-    MemoryRowSource source({"DESC_MATERIAL", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "CODIGO_MATERIAL", "P_DATA_INICIAL",
-                            "MOMENTO"});
-    try {
-        writeXlsx(source, path);
-        QFAIL("no error");
-    } catch (const OutputFileError &e) {
-        QCOMPARE(e.path(), path);
-        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
-    }
-    QCOMPARE(test::filesIn(m_dir.path()), QStringList{});
-    QVERIFY(QDir(m_dir.filePath("pasta")).isEmpty());
+    test::verifyUnwritableTarget([](ExportRows &rows, const QString &path) { XlsxWriter(kColumns).write(rows, path); },
+                                 kFields, relativePath);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)
