@@ -441,10 +441,10 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (watched == m_ui->E_Localiza) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool esc = (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
-                         && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+    if (watched == m_ui->E_Localiza
+        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto *key = static_cast<QKeyEvent *>(event);   // only key events past this point
+        const bool esc = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
         if (esc && event->type() == QEvent::ShortcutOverride) {
             event->accept(); // Esc closes the find bar, not the window
             return true;
