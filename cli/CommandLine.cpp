@@ -153,13 +153,13 @@ BatchOptions CommandLine::parse(const QStringList &arguments, const QDate &today
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionGroup &group : optionGroups()) {
-        for (const OptionSpec &spec : group.options) {
-            QStringList names{text(spec.name)};
+        for (const OptionSpec &entry : group.options) {
+            QStringList names{text(entry.name)};
             if (names.first() == QLatin1String("help"))
                 names << QStringLiteral("h");
-            QCommandLineOption option(names, text(spec.text));
-            if (spec.valueName)
-                option.setValueName(text(spec.valueName));
+            QCommandLineOption option(names, text(entry.text));
+            if (entry.valueName)
+                option.setValueName(text(entry.valueName));
             parser.addOption(option);
         }
     }
@@ -218,16 +218,16 @@ QString CommandLine::helpText()
         "PGPASSWORD, o arquivo ~/.pgpass ou o arquivo de serviços.\n");
     for (const OptionGroup &group : optionGroups()) {
         out += QLatin1Char('\n') + text(group.title) + QStringLiteral(":\n");
-        for (const OptionSpec &spec : group.options) {
-            out += QStringLiteral("  ") + dashed(spec.name);
-            if (spec.valueName)
-                out += QLatin1Char(' ') + text(spec.valueName);
+        for (const OptionSpec &entry : group.options) {
+            out += QStringLiteral("  ") + dashed(entry.name);
+            if (entry.valueName)
+                out += QLatin1Char(' ') + text(entry.valueName);
             out += QStringLiteral("\n      ");
-            if (spec.field)
-                out += QStringLiteral("Campo \"%1\". ").arg(text(spec.field));
-            out += text(spec.text);
-            if (spec.byDefault)
-                out += QStringLiteral(" Padrão: %1.").arg(text(spec.byDefault));
+            if (entry.field)
+                out += QStringLiteral("Campo \"%1\". ").arg(text(entry.field));
+            out += text(entry.text);
+            if (entry.byDefault)
+                out += QStringLiteral(" Padrão: %1.").arg(text(entry.byDefault));
             out += QLatin1Char('\n');
         }
     }

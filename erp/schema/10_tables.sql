@@ -1,6 +1,6 @@
 -- Tables of the ERP that the report module reads and writes.
--- Codes are NUMBER in the original database: numeric here, so that a code bound
--- by the client as a number compares with the column through its index.
+-- Codes are numeric, so that a code the client binds as a number compares with
+-- the column through its index.
 -- Dates are Oracle DATEs (they carry a time of day): timestamp(0) here.
 
 -- ---------------------------------------------------------------- karvo

@@ -13,7 +13,7 @@ namespace consumo {
 // File layout: INI sections, one per language, in the file's order; each entry
 // is SOURCE TEXT=TRANSLATED TEXT, where the source text is the toolkit's
 // English text ("&Yes", "Cancel", "&Copy"...). The section at index 1 (the
-// second one, counted from 0) is the language used, as the original suite did.
+// second one, counted from 0) is the language used.
 // The file is UTF-8 or, when its bytes are not valid UTF-8, Latin-1. A
 // missing file leaves the built-in texts; a file that exists but cannot be
 // read, or is not a regular file, raises an error and leaves the localizer

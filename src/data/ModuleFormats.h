@@ -6,8 +6,8 @@
 
 namespace consumo {
 
-// The module's short date format, "dd/MM/yyyy" (start-up sets it again, as
-// the original did). Only this format is the module's own; separators and
+// The module's short date format, "dd/MM/yyyy" (start-up sets it, so every
+// form shows dates alike whatever the locale). Only this format is the module's own; separators and
 // number formats stay the locale's.
 QString shortDateFormat();
 void setShortDateFormat(const QString &format);

@@ -139,8 +139,8 @@ void ReportModule::LibExit()
     ExceptionBoundary::setHandler({});
     m_erro.reset();
     m_dataModule.reset();
-    // The multi-select dialog outlived LibExit in the original, until the
-    // library was unloaded; its code is unloaded too, so it goes last, here.
+    // The multi-select dialog goes last: its code is unloaded with the
+    // library, so nothing of it may outlive LibExit.
     m_pesquisaGlobal5Report.reset();
 }
 

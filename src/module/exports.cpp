@@ -1,5 +1,5 @@
 // The three entry points the host calls, with C linkage and the argument
-// positions of the original module. The module's long-lived objects are made
+// positions the host passes. The module's long-lived objects are made
 // when the first entry point runs, not by a static initializer: the order of
 // static initialization across files (resources, Qt's own statics) is not
 // defined, and the host's application object may not exist yet while the

@@ -16,9 +16,8 @@ struct SearchColumnList {
     // when it pointed at that column).
     static SearchColumnList build(const QStringList &names, int defaultField, bool rowIdHidden);
 
-    // PostgreSQL has no ROWID: a statement carried over from the ERP's original
-    // database names its row identifier "rowid" (ctid AS rowid), a native one
-    // "ctid". Either is a row identifier and is never shown.
+    // A row identifier is named "rowid" (ctid AS rowid, as the ERP's
+    // statements spell it) or "ctid". Either is a row identifier and is never shown.
     static bool isRowIdName(const QString &name);
 };
 

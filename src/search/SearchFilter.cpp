@@ -81,7 +81,7 @@ QString SearchFilter::columnExpression(const QString &column, SearchCase caseOpt
 {
     const QString quoted = quoteIdentifier(column);
     // Upper, Lower and LIKE take text; a number or a date is compared through
-    // its text, as the ERP's original database converted it implicitly.
+    // its text, so a typed pattern works on any column type.
     const QString asText = quoted + QStringLiteral("::text");
     switch (caseOption) {
     case SearchCase::Maiusculas:
