@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/DatabaseError.h"
 #include "data/NamedParameters.h"
+#include "data/VariantText.h"
 
 #include <libpq-fe.h>
 #include <cmath>
@@ -92,21 +93,13 @@ void Param::setValue(const QVariant &v)
             return;
         }
         return setInteger(v.toLongLong());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return setInteger(v.toLongLong());
     case QMetaType::QDate:
         return setDate(v.toDate());
     case QMetaType::QDateTime:
         return setDateTime(v.toDateTime());
     default:
+        if (isIntegerType(v.typeId()))
+            return setInteger(v.toLongLong());
         return setText(v.toString());
     }
 }

@@ -127,34 +127,16 @@ void LimpaClausulaIn(int chave)
 void InsereClausulaIn(int chave, const QVariant &valor)
 {
     QString column;
-    switch (valor.isNull() ? QMetaType::UnknownType : valor.typeId()) {
-    // Every integer type, whatever its width or sign (query fields give 64-bit ones).
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
+    const int type = valor.isNull() ? int(QMetaType::UnknownType) : valor.typeId();
+    // Every integer type counts, whatever its width or sign (query fields give 64-bit ones).
+    if (isIntegerType(type) || type == QMetaType::Float || type == QMetaType::Double)
         column = QStringLiteral("NUMERO ) ");
-        break;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
+    else if (type == QMetaType::QDate || type == QMetaType::QDateTime)
         column = QStringLiteral("DATA )");
-        break;
-    case QMetaType::QString:
-    case QMetaType::QByteArray:
+    else if (type == QMetaType::QString || type == QMetaType::QByteArray)
         column = QStringLiteral("CARACTER ) ");
-        break;
-    default:
+    else
         throw ModuleError(QStringLiteral("Tipo de dado inválido!"));
-    }
     Query q;
     q.addLine(QStringLiteral("INSERT INTO KARVO.CLAUSULA_IN ( CHAVE , "));
     q.addLine(column);

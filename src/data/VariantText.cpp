@@ -8,6 +8,26 @@
 
 namespace consumo {
 
+bool isIntegerType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString serverText(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -21,16 +41,6 @@ QString serverText(const QVariant &value)
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         return QString::number(value.toULongLong());
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return QString::number(value.toLongLong());
     case QMetaType::QDate:
         return QString::fromLatin1(ServerDateText::isoDate(value.toDate()));
     case QMetaType::QDateTime: {
@@ -40,6 +50,8 @@ QString serverText(const QVariant &value)
         return QString::fromLatin1(ServerDateText::isoTimestamp(dt.date(), dt.time()));
     }
     default:
+        if (isIntegerType(value.typeId()))
+            return QString::number(value.toLongLong());
         return value.toString();
     }
 }
@@ -57,15 +69,6 @@ QString displayText(const QVariant &value, const QLocale &locale)
     case QMetaType::ULong:
     case QMetaType::ULongLong:
         return l.toString(value.toULongLong());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return l.toString(value.toLongLong());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:
@@ -77,6 +80,8 @@ QString displayText(const QVariant &value, const QLocale &locale)
         return formatShortDate(dt.date()) + dt.toString(QStringLiteral(" HH:mm:ss"));
     }
     default:
+        if (isIntegerType(value.typeId()))
+            return l.toString(value.toLongLong());
         return value.toString();
     }
 }

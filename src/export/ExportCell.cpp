@@ -79,17 +79,7 @@ ExportCell ExportCell::from(const QVariant &value, ExportColumn::Kind kind)
         }
         return cell;
     }
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        cell.type = Type::Integer;
-        cell.integer = value.toLongLong();
-        return cell;
+    case QMetaType::ULong:
     case QMetaType::ULongLong:
         if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) {
             cell.type = Type::Integer;
@@ -118,6 +108,11 @@ ExportCell ExportCell::from(const QVariant &value, ExportColumn::Kind kind)
     case QMetaType::QString:
         return fromText(*static_cast<const QString *>(value.constData()), kind);
     default:
+        if (isIntegerType(type)) {
+            cell.type = Type::Integer;
+            cell.integer = value.toLongLong();
+            return cell;
+        }
         cell.type = Type::Text;
         cell.ownText = displayText(value);
         return cell;
