@@ -81,4 +81,30 @@ QVariant FilterLookups::warehouseName(double warehouse, double company)
                       QStringLiteral("Codigo_Almoxarifado"), warehouseCondition(company), QVariant(warehouse));
 }
 
+QString FilterLookups::familyDescription(double family, const QString &previous)
+{
+    if (family == 0)
+        return all();
+    const QVariant name = familyName(family);
+    return name.isNull() ? previous : name.toString();
+}
+
+QString FilterLookups::groupDescription(double group, double family, const QString &previous)
+{
+    if (group == 0)
+        return all();
+    const QVariant name = groupName(group, family);
+    return name.isNull() ? previous : name.toString();
+}
+
+QString FilterLookups::materialDescription(double material)
+{
+    return material == 0 ? all() : materialName(material).toString();
+}
+
+QString FilterLookups::warehouseDescription(double warehouse, double company)
+{
+    return warehouse == 0 ? all() : warehouseName(warehouse, company).toString();
+}
+
 } // namespace consumo

@@ -22,6 +22,14 @@ public:
     static QVariant materialName(double material);
     static QVariant warehouseName(double warehouse, double company);
 
+    // What a code field's description label shows once its code is left:
+    // "<Todos>" for 0, else the name found; a family or group not found keeps
+    // the label's previous text, a material or warehouse not found shows nothing.
+    static QString familyDescription(double family, const QString &previous);
+    static QString groupDescription(double group, double family, const QString &previous);
+    static QString materialDescription(double material);
+    static QString warehouseDescription(double warehouse, double company);
+
     static QString wholeNumber(double value);
     static QString warehouseCondition(double company);
     static QString all() { return QStringLiteral("<Todos>"); }

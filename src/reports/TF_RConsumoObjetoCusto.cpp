@@ -412,42 +412,26 @@ void TF_RConsumoObjetoCusto::SpeedButton1Click(QObject *sender)
 void TF_RConsumoObjetoCusto::NumEdit3Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    describeCode(m_ui->Label8, m_ui->NumEdit3->value(), &FilterLookups::familyName, KeepWhenMissing);
+    m_ui->Label8->setText(FilterLookups::familyDescription(m_ui->NumEdit3->value(), m_ui->Label8->text()));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit4Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    const double family = m_ui->NumEdit3->value();
-    describeCode(m_ui->Label10, m_ui->NumEdit4->value(),
-                 [family](double group) { return FilterLookups::groupName(group, family); }, KeepWhenMissing);
+    m_ui->Label10->setText(FilterLookups::groupDescription(m_ui->NumEdit4->value(), m_ui->NumEdit3->value(),
+                                                           m_ui->Label10->text()));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit1Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    describeCode(m_ui->Label4, m_ui->NumEdit1->value(), &FilterLookups::materialName, EmptyWhenMissing);
+    m_ui->Label4->setText(FilterLookups::materialDescription(m_ui->NumEdit1->value()));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit2Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    const double company = m_companies.currentKey();
-    describeCode(m_ui->Label6, m_ui->NumEdit2->value(),
-                 [company](double warehouse) { return FilterLookups::warehouseName(warehouse, company); },
-                 EmptyWhenMissing);
-}
-
-void TF_RConsumoObjetoCusto::describeCode(QLabel *label, double code, const std::function<QVariant(double)> &lookup,
-                                          Missing missing)
-{
-    if (code == 0) {
-        label->setText(FilterLookups::all());
-        return;
-    }
-    const QVariant name = lookup(code);
-    if (!name.isNull() || missing == EmptyWhenMissing)
-        label->setText(name.toString());
+    m_ui->Label6->setText(FilterLookups::warehouseDescription(m_ui->NumEdit2->value(), m_companies.currentKey()));
 }
 
 void TF_RConsumoObjetoCusto::searchKey(QToolButton *button, int &key)

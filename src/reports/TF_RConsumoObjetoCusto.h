@@ -5,7 +5,6 @@
 #include "reports/ReportFilter.h"
 #include "reports/ReportRun.h"
 
-#include <functional>
 #include <memory>
 
 class QDateEdit;
@@ -84,11 +83,6 @@ private:
     void setDetailBoxCaption();
     void showStop(const ReportStop &stop);
     void searchKey(QToolButton *button, int &key);
-    // A code field's description: "<Todos>" for 0, else the name looked up; a
-    // code without a row keeps the old text or empties it.
-    enum Missing { KeepWhenMissing, EmptyWhenMissing };
-    static void describeCode(QLabel *label, double code, const std::function<QVariant(double)> &lookup,
-                             Missing missing);
     TF_PesquisaGlobal5 &single() const;
     TF_PesquisaGlobal5Report &multi() const;
     static QDate dateOf(const QDateEdit *edit);
