@@ -15,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QTableView>
@@ -301,14 +300,7 @@ void TestInconsistencias::printedListing()
     form.printer().setOutputFormat(QPrinter::PdfFormat);
     form.printer().setOutputFileName(path);
     bool sawDialog = false;
-    whenModal([&sawDialog](QWidget *w) {
-        auto *dialog = qobject_cast<QPrintDialog *>(w);
-        sawDialog = dialog != nullptr;
-        if (dialog)
-            dialog->accept();
-        else
-            w->close();
-    });
+    whenModal(consumo::test::acceptPrintDialog(sawDialog));
     QTest::mouseClick(form.imprimeButton(), Qt::LeftButton);
     QVERIFY(sawDialog);
 

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPrintDialog>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -450,14 +449,7 @@ void TestPreview::printFromPreviewRaisesPrintEventAgain()
     bool sawDialog = false;
     runPreview(preview, f.report, [&] {
         QCOMPARE(f.printEvents, 1);
-        consumo::test::whenModalOtherThan(&preview, [&](QWidget *w) {
-            auto *dialog = qobject_cast<QPrintDialog *>(w);
-            sawDialog = dialog != nullptr;
-            if (dialog)
-                dialog->accept();
-            else
-                w->close();
-        });
+        consumo::test::whenModalOtherThan(&preview, consumo::test::acceptPrintDialog(sawDialog));
         QTest::keyClick(preview.pageField(), Qt::Key_P, Qt::ControlModifier); // Imprime1: a click on B_Imprime
         QVERIFY(sawDialog);
         QCOMPARE(f.printEvents, 2);

@@ -1,6 +1,7 @@
 #include "ModalDriver.h"
 
 #include <QApplication>
+#include <QPrintDialog>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
@@ -50,6 +51,18 @@ ModalSentinel::ModalSentinel()
         }
     });
     m_timer.start();
+}
+
+std::function<void(QWidget *)> acceptPrintDialog(bool &saw)
+{
+    return [&saw](QWidget *w) {
+        auto *dialog = qobject_cast<QPrintDialog *>(w);
+        saw = dialog != nullptr;
+        if (dialog)
+            dialog->accept();
+        else
+            w->close();
+    };
 }
 
 } // namespace consumo::test

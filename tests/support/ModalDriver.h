@@ -15,6 +15,10 @@ void whenModal(std::function<void(QWidget *dialog)> action, int timeoutMs = 5000
 // that is already modal): acts on the first active modal widget other than it.
 void whenModalOtherThan(QWidget *current, std::function<void(QWidget *dialog)> action, int timeoutMs = 5000);
 
+// An action for the print dialog: accepts it as it stands (the printer the
+// test set up) and sets saw; any other window is closed.
+std::function<void(QWidget *dialog)> acceptPrintDialog(bool &saw);
+
 // For code that must not open a modal window: while it lives, closes any
 // modal window that comes up and remembers that one did.
 class ModalSentinel {
