@@ -209,7 +209,7 @@ void TestErrorDialog::closesWithOkAndEnter()
     bool closed = false;
     whenModal([&](QWidget *) {
         // Shortcuts answer only in the active window, as for a user.
-        QTest::qWaitForWindowActive(erro);
+        QVERIFY(QTest::qWaitForWindowActive(erro));
         QPlainTextEdit *memo = erro->memo();
         memo->setFocus();
         if (how == "ok")
