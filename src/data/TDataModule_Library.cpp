@@ -94,22 +94,22 @@ void TDataModule_Library::SetEmpresa(double codigoEmpresa)
     q.open();
 }
 
-void TDataModule_Library::Database1AfterConnect(Database &database)
+void TDataModule_Library::PreparaSessao(double codigoEmpresa)
 {
-    Query q(database.aliasName());
+    Query q(aliasName());
     loadDataStatement(q, QStringLiteral("set_role"));
     q.execSQL();
     loadDataStatement(q, QStringLiteral("set_nls_parameters"));
     q.execSQL();
+    SetEmpresa(codigoEmpresa);
+}
 
+void TDataModule_Library::Database1AfterConnect(Database &database)
+{
     bool ok = false;
     const QString company = database.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed();
-    double empresa = QLocale().toDouble(company, &ok);
-    if (!ok)
-        empresa = 1;
-    loadDataStatement(q, QStringLiteral("set_empresa"));
-    q.paramByName(QStringLiteral("empresa")).setDouble(empresa);
-    q.open();
+    const double empresa = QLocale().toDouble(company, &ok);
+    PreparaSessao(ok ? empresa : 1);
 }
 
 } // namespace consumo
