@@ -24,8 +24,9 @@ bool leavesWindowOrOpensPopup(const QFocusEvent *event)
     return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
 }
 
-// The character a key event types, as a Windows edit box would receive it;
-// NoKey for keys that type nothing (arrows, Delete, function keys...).
+// The character code a key event types, which is what the key filter judges:
+// Backspace, Enter and Esc as their control codes and Ctrl+letter as 1..26;
+// none for keys that type nothing (arrows, Delete, function keys...).
 char16_t typedCharacter(const QKeyEvent *event, bool *isCharacter)
 {
     *isCharacter = true;
