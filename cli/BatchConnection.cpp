@@ -2,7 +2,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/UsageError.h"
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <libpq-fe.h>
 

@@ -2,7 +2,7 @@
 
 #include "cli/UsageError.h"
 #include "controls/NumberText.h"
-#include "data/ModuleFormats.h"
+#include "base/ModuleFormats.h"
 
 #include <QCommandLineParser>
 #include <QLocale>

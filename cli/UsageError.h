@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 namespace consumo {
 

@@ -2,7 +2,7 @@
 
 #include "controls/NumberKeyFilter.h"
 #include "controls/NumberText.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "data/ClientEncoding.h"
 
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

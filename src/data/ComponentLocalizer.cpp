@@ -1,6 +1,6 @@
 #include "data/ComponentLocalizer.h"
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QCoreApplication>
 #include <QFile>

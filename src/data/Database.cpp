@@ -1,6 +1,6 @@
 #include "data/Database.h"
 
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 
 #include <QList>
 #include <QRegularExpression>

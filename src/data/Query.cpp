@@ -1,9 +1,9 @@
 #include "data/Query.h"
 
 #include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "data/NamedParameters.h"
-#include "data/VariantText.h"
+#include "base/VariantText.h"
 
 #include <libpq-fe.h>
 #include <cmath>

@@ -1,10 +1,11 @@
 #include "data/ServerRoutines.h"
 
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
+#include "base/ModuleError.h"
+#include "base/VariantText.h"
 #include "data/Query.h"
+#include "data/ServerText.h"
 #include "data/Statements.h"
-#include "data/VariantText.h"
-#include "errors/ModuleError.h"
 
 #include <QBuffer>
 #include <QImageReader>

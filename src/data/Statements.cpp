@@ -1,7 +1,7 @@
 #include "data/Statements.h"
 
 #include "data/Query.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "data/TDataModule_Library.h"
 
+#include "base/ExceptionBoundary.h"
 #include "data/Query.h"
 #include "data/Statements.h"
-#include "errors/ExceptionBoundary.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "engine/DisplayFormat.h"
 
-#include "data/VariantText.h"
+#include "base/VariantText.h"
 
 #include <QHash>
 #include <QMutex>

@@ -1,6 +1,6 @@
 #include "engine/LayoutReader.h"
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "engine/Paginator.h"
 #include "engine/Report.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

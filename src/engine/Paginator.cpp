@@ -4,7 +4,7 @@
 #include "engine/Report.h"
 #include "engine/RowSource.h"
 #include "engine/TextMeasurer.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QLocale>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "engine/PageRenderer.h"
 #include "engine/PageStream.h"
 #include "engine/Report.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QPageLayout>
 #include <QPageSize>

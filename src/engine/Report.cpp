@@ -2,7 +2,7 @@
 
 #include "engine/LayoutReader.h"
 #include "engine/PageStream.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 namespace consumo {
 

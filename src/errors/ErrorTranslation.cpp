@@ -1,8 +1,8 @@
 #include "errors/ErrorTranslation.h"
 
+#include "base/ModuleError.h"
 #include "data/Query.h"
 #include "data/Statements.h"
-#include "errors/ModuleError.h"
 
 #include <QStringList>
 

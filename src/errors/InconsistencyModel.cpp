@@ -1,7 +1,7 @@
 #include "errors/InconsistencyModel.h"
 
+#include "base/VariantText.h"
 #include "data/Query.h"
-#include "data/VariantText.h"
 
 namespace consumo {
 

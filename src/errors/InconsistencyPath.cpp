@@ -1,8 +1,8 @@
 #include "errors/InconsistencyPath.h"
 
+#include "base/DisplayCheck.h"
 #include "data/Query.h"
 #include "data/Statements.h"
-#include "errors/DisplayCheck.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 
 namespace consumo {

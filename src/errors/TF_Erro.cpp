@@ -2,9 +2,9 @@
 
 #include "ui_TF_Erro.h"
 
-#include "errors/DisplayCheck.h"
+#include "base/DisplayCheck.h"
+#include "base/ExceptionBoundary.h"
 #include "errors/ErrorTranslation.h"
-#include "errors/ExceptionBoundary.h"
 #include "errors/InconsistencyPath.h"
 
 #include <QClipboard>

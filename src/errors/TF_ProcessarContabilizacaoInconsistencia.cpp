@@ -2,11 +2,11 @@
 
 #include "ui_TF_ProcessarContabilizacaoInconsistencia.h"
 
-#include "data/ModuleFormats.h"
+#include "base/ExceptionBoundary.h"
+#include "base/ModuleFormats.h"
 #include "data/ServerRoutines.h"
 #include "data/Statements.h"
 #include "engine/ReportPrinter.h"
-#include "errors/ExceptionBoundary.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

@@ -3,8 +3,8 @@
 #include "data/Query.h"
 #include "engine/Report.h"
 #include "errors/InconsistencyModel.h"
-#include "reports/QueryRowSource.h"
 #include "forms/TF_Single_Form5.h"
+#include "rows/QueryRowSource.h"
 
 #include <memory>
 

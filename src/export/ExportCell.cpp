@@ -1,6 +1,6 @@
 #include "export/ExportCell.h"
 
-#include "data/VariantText.h"
+#include "base/VariantText.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

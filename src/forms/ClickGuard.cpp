@@ -1,6 +1,6 @@
 #include "forms/ClickGuard.h"
 
-#include "errors/SilentAbort.h"
+#include "base/SilentAbort.h"
 
 namespace consumo {
 

@@ -1,6 +1,6 @@
 #include "forms/PageNumberText.h"
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QLocale>
 

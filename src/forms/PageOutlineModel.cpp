@@ -1,7 +1,7 @@
 #include "forms/PageOutlineModel.h"
 
 #include "engine/PagedDocument.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 
 #include <functional>
 

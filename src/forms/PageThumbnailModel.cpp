@@ -2,7 +2,7 @@
 
 #include "engine/PageRenderer.h"
 #include "engine/PagedDocument.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 
 namespace consumo {
 

@@ -7,7 +7,7 @@
 #include "engine/PagedSearch.h"
 #include "engine/Report.h"
 #include "engine/ReportPrinter.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 #include "forms/PageNumberText.h"
 #include "forms/PageOutlineModel.h"
 #include "forms/PageThumbnailModel.h"

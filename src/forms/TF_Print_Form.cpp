@@ -3,7 +3,7 @@
 #include "ui_TF_Print_Form.h"
 
 #include "data/ServerRoutines.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 #include "forms/EnterNavigation.h"
 #include "forms/ToolBarStrip.h"
 

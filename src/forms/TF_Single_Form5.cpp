@@ -2,7 +2,7 @@
 
 #include "ui_TF_Single_Form5.h"
 
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 #include "forms/EnterNavigation.h"
 
 #include <QApplication>

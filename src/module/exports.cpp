@@ -5,7 +5,7 @@
 // defined, and the host's application object may not exist yet while the
 // library is being loaded. LibExit frees them. No exception leaves here.
 
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 #include "module/ReportModule.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Query.h"
-#include "reports/QueryRowSource.h"
+#include "rows/QueryRowSource.h"
 
 namespace consumo {
 

@@ -1,7 +1,7 @@
 #include "reports/FilterLookups.h"
 
 #include "data/ServerRoutines.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QFile>
 #include <QMap>

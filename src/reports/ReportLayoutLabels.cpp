@@ -1,6 +1,6 @@
 #include "reports/ReportLayoutLabels.h"
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 namespace consumo {
 

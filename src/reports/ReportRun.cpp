@@ -2,7 +2,7 @@
 
 #include "data/ServerRoutines.h"
 #include "engine/Report.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 #include "reports/CompanyList.h"
 #include "reports/ReportCaptions.h"
 #include "reports/ReportLayoutLabels.h"

@@ -2,7 +2,7 @@
 
 #include "data/Query.h"
 #include "reports/CostObjectStaging.h"
-#include "reports/QueryRowSource.h"
+#include "rows/QueryRowSource.h"
 #include "reports/ReportChoice.h"
 #include "reports/ReportFilter.h"
 

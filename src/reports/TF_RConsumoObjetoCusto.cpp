@@ -1,14 +1,14 @@
 #include "reports/TF_RConsumoObjetoCusto.h"
 
-#include "errors/MessageBoxes.h"
+#include "base/MessageBoxes.h"
 
 #include "ui_TF_RConsumoObjetoCusto.h"
 
 #include "controls/TNumEdit.h"
-#include "data/VariantText.h"
-#include "errors/ExceptionBoundary.h"
-#include "errors/ModuleError.h"
-#include "errors/SilentAbort.h"
+#include "data/ServerText.h"
+#include "base/ExceptionBoundary.h"
+#include "base/ModuleError.h"
+#include "base/SilentAbort.h"
 #include "reports/FilterLookups.h"
 #include "reports/ReportOutput.h"
 #include "reports/ReportStop.h"

@@ -1,6 +1,6 @@
 #include "search/PatternSearch.h"
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 #include "search/SearchFilter.h"
 #include "search/SearchReload.h"
 #include "search/TitleSort.h"

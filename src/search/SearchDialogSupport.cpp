@@ -1,6 +1,6 @@
 #include "search/SearchDialogSupport.h"
 
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 
 #include <QAbstractButton>
 #include <QAction>

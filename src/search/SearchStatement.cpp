@@ -1,6 +1,6 @@
 #include "search/SearchStatement.h"
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 #include "search/SearchFilter.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "search/SearchValueText.h"
 
-#include "data/VariantText.h"
+#include "base/VariantText.h"
 
 namespace consumo {
 

@@ -1,6 +1,6 @@
 #include "search/SingleSearch.h"
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 #include "search/SearchReload.h"
 #include "search/SearchStatement.h"
 

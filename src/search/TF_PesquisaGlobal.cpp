@@ -1,8 +1,8 @@
 #include "search/TF_PesquisaGlobal.h"
 #include "ui_TF_PesquisaGlobal.h"
 
-#include "errors/ExceptionBoundary.h"
-#include "errors/MessageBoxes.h"
+#include "base/ExceptionBoundary.h"
+#include "base/MessageBoxes.h"
 #include "search/SearchDialogSupport.h"
 #include "search/WaitCursor.h"
 

@@ -1,7 +1,7 @@
 #include "search/TF_PesquisaGlobal2.h"
 #include "ui_TF_PesquisaGlobal2.h"
 
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 #include "search/SearchDialogSupport.h"
 #include "search/WaitCursor.h"
 

@@ -1,9 +1,9 @@
 #include "search/TF_PesquisaGlobal5Report.h"
 #include "ui_TF_PesquisaGlobal5Report.h"
 
-#include "errors/ExceptionBoundary.h"
-#include "errors/MessageBoxes.h"
-#include "errors/SilentAbort.h"
+#include "base/ExceptionBoundary.h"
+#include "base/MessageBoxes.h"
+#include "base/SilentAbort.h"
 #include "search/SearchDialogSupport.h"
 #include "search/WaitCursor.h"
 

@@ -1,7 +1,7 @@
 // The numeric edit box driven as a user drives it: keys, clicks and focus.
 #include "controls/TNumEdit.h"
-#include "errors/ExceptionBoundary.h"
-#include "errors/ModuleError.h"
+#include "base/ExceptionBoundary.h"
+#include "base/ModuleError.h"
 
 #include <QApplication>
 #include <QLineEdit>

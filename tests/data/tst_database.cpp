@@ -1,9 +1,9 @@
 // The data layer against the real server: aliases, parameter lists, typed
 // binding, fields, errors, and who owns which connection.
 #include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "data/Query.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 #include "support/TestDatabase.h"
 
 #include <QTest>

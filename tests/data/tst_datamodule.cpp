@@ -2,7 +2,7 @@
 // after-connect statements, and the controls' translation file.
 #include "data/Query.h"
 #include "data/TDataModule_Library.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>

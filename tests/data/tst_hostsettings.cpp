@@ -2,7 +2,7 @@
 // the host has set: dates and texts read back and are sent as they are, and the
 // host's settings stay as the host left them.
 #include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "data/Query.h"
 #include "support/TestDatabase.h"
 

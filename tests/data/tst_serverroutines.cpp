@@ -1,9 +1,9 @@
 // The server helper routines against the real server.
 #include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "data/Query.h"
 #include "data/ServerRoutines.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 #include "support/TestDatabase.h"
 
 #include <QBuffer>

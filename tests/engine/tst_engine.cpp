@@ -11,7 +11,7 @@
 #include "engine/ReportPrinter.h"
 #include "engine/TextMeasurer.h"
 #include "engine/TextSearch.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QPainter>
 #include <QPrintDialog>

@@ -11,8 +11,8 @@
 #include "engine/PdfExporter.h"
 #include "engine/Report.h"
 #include "engine/ReportPrinter.h"
-#include "errors/ExceptionBoundary.h"
-#include "errors/ModuleError.h"
+#include "base/ExceptionBoundary.h"
+#include "base/ModuleError.h"
 
 #include <QPrinter>
 #include <QSignalSpy>

@@ -7,7 +7,7 @@
 #include "engine/MemoryRowSource.h"
 #include "engine/PdfExporter.h"
 #include "engine/Report.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,11 +1,11 @@
 // The error dialog installed by DBSync, against the real server: what it shows
 // for each kind of message, the technical text it copies, how it closes, and
 // what happens where no window can be shown.
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "data/TDataModule_Library.h"
-#include "errors/DisplayCheck.h"
+#include "base/DisplayCheck.h"
 #include "errors/ErrorTranslation.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 #include "errors/TF_Erro.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "forms/TF_Print_Form.h"

@@ -3,9 +3,9 @@
 #include "../engine/ModelProbe.h"
 
 #include "data/Database.h"
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "engine/Report.h"
-#include "errors/DisplayCheck.h"
+#include "base/DisplayCheck.h"
 #include "errors/InconsistencyPath.h"
 #include "errors/TF_ProcessarContabilizacaoInconsistencia.h"
 #include "support/ModalDriver.h"

@@ -1,9 +1,9 @@
 // The base forms driven as a user drives them: Enter, toolbar clicks, menu
 // shortcuts, Esc and showing.
 #include "controls/TNumEdit.h"
-#include "errors/ExceptionBoundary.h"
-#include "errors/ModuleError.h"
-#include "errors/SilentAbort.h"
+#include "base/ExceptionBoundary.h"
+#include "base/ModuleError.h"
+#include "base/SilentAbort.h"
 #include "forms/ClickGuard.h"
 #include "forms/TF_Global_Form5.h"
 #include "forms/TF_Print_Form.h"

@@ -9,8 +9,8 @@
 #include "engine/PagedDocument.h"
 #include "engine/Report.h"
 #include "engine/TextSearch.h"
-#include "errors/ExceptionBoundary.h"
-#include "errors/ModuleError.h"
+#include "base/ExceptionBoundary.h"
+#include "base/ModuleError.h"
 #include "forms/PageViewer.h"
 #include "forms/TF_Preview.h"
 

@@ -1,9 +1,9 @@
 // Exceptions stop at the boundary: silent aborts vanish, everything else
 // reaches the installed handler, nothing reaches Qt's event loop.
-#include "errors/DisplayCheck.h"
-#include "errors/ExceptionBoundary.h"
-#include "errors/ModuleError.h"
-#include "errors/SilentAbort.h"
+#include "base/DisplayCheck.h"
+#include "base/ExceptionBoundary.h"
+#include "base/ModuleError.h"
+#include "base/SilentAbort.h"
 
 #include "support/ModalDriver.h"
 #include "support/StderrCapture.h"

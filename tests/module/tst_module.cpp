@@ -1,11 +1,11 @@
 // The module's spine: DBSync's steps, the report opener's clock check, the
 // modal and modeless paths and LibExit.
 #include "data/TDataModule_Library.h"
-#include "errors/DisplayCheck.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/DisplayCheck.h"
+#include "base/ExceptionBoundary.h"
 #include "errors/TF_Erro.h"
 #include "module/ClockCheck.h"
-#include "data/ModuleFormats.h"
+#include "base/ModuleFormats.h"
 #include "module/ReportModule.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"

@@ -1,6 +1,6 @@
 #include "ReportFixture.h"
 
-#include "data/ModuleFormats.h"
+#include "base/ModuleFormats.h"
 
 #include <QLocale>
 

@@ -6,7 +6,7 @@
 
 #include "engine/ModelProbe.h"
 
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "data/Query.h"
 #include "engine/Report.h"
 #include "reports/CompanyList.h"

@@ -2,7 +2,7 @@
 #include "data/Database.h"
 #include "data/Query.h"
 #include "data/ServerRoutines.h"
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 #include "reports/sql/ReportStatements.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The four search dialogs driven as a user would, on the real server.
 #include "SearchFixture.h"
 
-#include "errors/DisplayCheck.h"
-#include "errors/ExceptionBoundary.h"
+#include "base/DisplayCheck.h"
+#include "base/ExceptionBoundary.h"
 #include "search/TF_PesquisaGlobal.h"
 #include "search/TF_PesquisaGlobal2.h"
 #include "search/TF_PesquisaGlobal5.h"

@@ -1,7 +1,7 @@
 // The search dialogs' logic against the real server, without windows.
 #include "SearchFixture.h"
 
-#include "data/DatabaseError.h"
+#include "base/DatabaseError.h"
 #include "search/PatternSearch.h"
 #include "search/ReportSearch.h"
 #include "search/SingleSearch.h"

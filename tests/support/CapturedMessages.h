@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "ReportStatements.h"
 
-#include "errors/ModuleError.h"
+#include "base/ModuleError.h"
 
 #include <QFile>
 

@@ -11,9 +11,9 @@ namespace consumo {
 
 // The one place where exceptions stop. Every event handler of a module window,
 // and every exported entry point, runs its body through run(): a SilentAbort is
-// swallowed, anything else goes to the installed handler (the error dialog
-// after DBSync, a plain message box before it). Nothing escapes into Qt's
-// event loop or into the host.
+// swallowed, anything else goes to the installed handler (the module installs
+// its error dialog at DBSync; until then a plain message box shows it).
+// Nothing escapes into Qt's event loop or into the host.
 class ExceptionBoundary {
 public:
     using Handler = std::function<void(const QString &message)>;

@@ -1,4 +1,4 @@
-#include "data/ModuleFormats.h"
+#include "base/ModuleFormats.h"
 
 
 namespace consumo {

@@ -1,4 +1,4 @@
-#include "errors/DisplayCheck.h"
+#include "base/DisplayCheck.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "errors/ExceptionBoundary.h"
+#include "base/ExceptionBoundary.h"
 
-#include "errors/MessageBoxes.h"
-#include "errors/ModuleError.h"
-#include "errors/SilentAbort.h"
+#include "base/MessageBoxes.h"
+#include "base/ModuleError.h"
+#include "base/SilentAbort.h"
 
 namespace consumo {
 

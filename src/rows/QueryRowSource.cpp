@@ -1,4 +1,4 @@
-#include "reports/QueryRowSource.h"
+#include "rows/QueryRowSource.h"
 
 #include "data/Query.h"
 

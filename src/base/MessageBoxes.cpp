@@ -1,6 +1,6 @@
-#include "errors/MessageBoxes.h"
+#include "base/MessageBoxes.h"
 
-#include "errors/DisplayCheck.h"
+#include "base/DisplayCheck.h"
 
 namespace consumo {
 
