@@ -367,10 +367,10 @@ void TestReportStatements::switchedOffBranchIsSkipped()
 
 // The four statements share their branches and filters: over the movements
 // they count alike, the totals of quantity and value agree whatever the
-// grouping. Direct applications of materials are counted by rules of their
-// own in each statement (the warehouse they are joined through, kind "P", the
-// last purchase of the company and warehouse in the cost-object summary), so
-// the cases below hold those to rows where the rules meet.
+// grouping. Direct applications follow rules of their own in each statement
+// (the warehouse they are joined through, kind "P", the last purchase of the
+// company and warehouse in the cost-object summary), so the cases below hold
+// them to rows where those rules meet.
 void TestReportStatements::statementsAgreeOnTotals_data()
 {
     QTest::addColumn<QString>("params");
