@@ -1,10 +1,15 @@
 // Times the four report statements on the database named by the libpq
-// environment, next to a floor measured in the same run: a plain aggregation of
-// the movement tables. Each case runs --repeat times; the best time counts.
+// environment, next to two floors measured in the same run: a plain aggregation
+// of the movement tables, and per statement and value basis a join floor (its
+// movements with exactly the joins, grouping and order its all-filters result
+// needs, no switch, no code test, no value rule: juncao/; run without parallel
+// workers, as the statements run). Each case runs
+// --repeat times; the best time counts.
 //   bench_report_statements [--repeat N] [--material CODE] [--cost-object CODE]
 
 #include "data/Database.h"
 #include "data/Query.h"
+#include "data/Statements.h"
 #include "reports/sql/ReportStatements.h"
 
 #include <QCoreApplication>
@@ -84,6 +89,28 @@ QString readResource(const QString &path)
     return QString::fromUtf8(f.readAll());
 }
 
+void setting(const QString &sql)
+{
+    consumo::Query q;
+    q.setSql(sql);
+    q.execSQL();
+}
+
+// The join floor of a statement for a value basis: the last purchases joined
+// once for basis 1, as the statements do; the stored unit value otherwise.
+QString joinFloor(const QString &statement, int valor)
+{
+    QString sql = consumo::readStatement(QStringLiteral(":/bench/juncao/%1.sql").arg(statement),
+                                         QStringLiteral("no join floor for %1").arg(statement));
+    sql.replace(QStringLiteral("{{valor}}"), valor == 0 ? QStringLiteral("REL.VALOR")
+                                                         : QStringLiteral("REL.QUANTIDADE * UE.VALOR_UNITARIO"));
+    sql.replace(QStringLiteral("{{ultima_entrada}}"),
+                valor == 0 ? QString()
+                           : QStringLiteral("LEFT JOIN KARVO_MAT.ULTIMAS_ENTRADAS(CAST(:DATA_FINAL AS DATE)) UE"
+                                            " ON UE.CODIGO_MATERIAL = REL.CODIGO_MATERIAL"));
+    return sql;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -124,11 +151,11 @@ int main(int argc, char **argv)
             }, rows);
             out << QStringLiteral("floor (movement tables summed by material): %1 ms, %2 rows\n\n")
                        .arg(floorMs, 0, 'f', 0).arg(rows);
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                        .arg(QStringLiteral("statement"), -30).arg(QStringLiteral("valor"), -6)
                        .arg(QStringLiteral("filter"), -27).arg(QStringLiteral("rows"), 8)
                        .arg(QStringLiteral("ms"), 9).arg(QStringLiteral("x floor"), 8)
-                       .arg(QStringLiteral("all/this"), 9);
+                       .arg(QStringLiteral("all/this"), 9).arg(QStringLiteral("x joins"), 8);
             const QStringList statements{QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
                                          QStringLiteral("Q_RelatorioObjetoCusto"),
                                          QStringLiteral("Q_RelatorioObjetoCustoDetalhe")};
@@ -136,6 +163,22 @@ int main(int argc, char **argv)
             for (const QString &name : statements) {
                 const QString sql = consumo::reportStatement(name);
                 for (int valor : {0, 1}) {
+                    stage(0);
+                    const QString floorOfJoins = joinFloor(name, valor);
+                    // Serial, as the statements are: they read KARVO.CLAUSULA_IN, whose
+                    // session function is parallel unsafe, so they never get workers.
+                    setting(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+                    const double joinsMs = timeIt(repeat, [&] {
+                        consumo::Query q;
+                        q.setSql(floorOfJoins);
+                        bind(q, valor, all);
+                        q.open();
+                        return q.rowCount();
+                    }, rows);
+                    setting(QStringLiteral("RESET max_parallel_workers_per_gather"));
+                    out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                               .arg(name, -30).arg(valor, -6).arg(QStringLiteral("join floor"), -27).arg(rows, 8)
+                               .arg(joinsMs, 9, 'f', 0).arg(joinsMs / floorMs, 8, 'f', 1);
                     double allMs = 0;
                     for (const Filter &f : {all, material, costObject}) {
                         stage(f.costObject);
@@ -148,10 +191,12 @@ int main(int argc, char **argv)
                         }, rows);
                         if (f.material == 0 && f.costObject == 0)
                             allMs = ms;
-                        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
+                        const bool allFilters = f.material == 0 && f.costObject == 0;
+                        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                                    .arg(name, -30).arg(valor, -6).arg(f.name, -27).arg(rows, 8)
                                    .arg(ms, 9, 'f', 0).arg(ms / floorMs, 8, 'f', 1)
-                                   .arg(allMs / ms, 9, 'f', 1);
+                                   .arg(allMs / ms, 9, 'f', 1)
+                                   .arg(allFilters ? QString::number(ms / joinsMs, 'f', 2) : QString(), 8);
                         out.flush();
                     }
                 }

@@ -1,9 +1,8 @@
 #include "search/SearchStatement.h"
 
 #include "base/ModuleError.h"
+#include "data/Statements.h"
 #include "search/SearchFilter.h"
-
-#include <QFile>
 
 namespace consumo {
 
@@ -13,13 +12,7 @@ QStringList envelopeLines(SearchStatement::Envelope envelope)
     const QString path = envelope == SearchStatement::Envelope::Global
                              ? QStringLiteral(":/search/sql/pesquisa_global.sql")
                              : QStringLiteral(":/search/sql/pesquisa_relatorio.sql");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ModuleError(QStringLiteral("Recurso não encontrado: %1").arg(path));
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text.split(QLatin1Char('\n'));
+    return readStatement(path, QStringLiteral("Recurso não encontrado: %1").arg(path)).split(QLatin1Char('\n'));
 }
 } // namespace
 

@@ -89,6 +89,9 @@ private slots:
 
     void switchedOffBranchIsSkipped();
 
+    void statementsAgreeOnTotals_data();
+    void statementsAgreeOnTotals();
+
     void costObjectValidation_data();
     void costObjectValidation();
     void costObjectValidationRejectsText();
@@ -360,6 +363,61 @@ void TestReportStatements::switchedOffBranchIsSkipped()
     QVERIFY(listed.contains(QLatin1String("clausula_in")));
     QVERIFY(listed.contains(QLatin1String("One-Time Filter: false")));
     QVERIFY(!plan(QStringLiteral("TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S")).contains(QLatin1String("One-Time Filter: false")));
+}
+
+// The four statements share their branches and filters: over the movements
+// they count alike, the totals of quantity and value agree whatever the
+// grouping. Direct applications follow rules of their own in each statement
+// (the warehouse they are joined through, kind "P", the last purchase of the
+// company and warehouse in the cost-object summary), so the cases below hold
+// them to rows where those rules meet.
+void TestReportStatements::statementsAgreeOnTotals_data()
+{
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<QList<int>>("staged");
+
+    QTest::newRow("stock, average cost") << "ADMATERIAL=0;ADSERVICO=0;VALOR=0" << QList<int>();
+    QTest::newRow("stock, last purchase") << "ADMATERIAL=0;ADSERVICO=0;VALOR=1" << QList<int>();
+    QTest::newRow("stock and services, average cost") << "ADMATERIAL=0;VALOR=0" << QList<int>();
+    QTest::newRow("services only, average cost") << "ESTOQUE=0;ADMATERIAL=0;VALOR=0" << QList<int>();
+    QTest::newRow("one material, every kind, average cost") << "CODIGO_MATERIAL=100;VALOR=0" << QList<int>();
+    QTest::newRow("one material, every kind, last purchase") << "CODIGO_MATERIAL=100;VALOR=1" << QList<int>();
+    QTest::newRow("stock of one company, last purchase")
+        << "ADMATERIAL=0;ADSERVICO=0;VALOR=1;CODIGO_EMPRESA=1" << QList<int>();
+    QTest::newRow("stock of one warehouse and family, average cost")
+        << "ADMATERIAL=0;ADSERVICO=0;VALOR=0;CODIGO_ALMOXARIFADO=10;CODIGO_FAMILIA=1" << QList<int>();
+    QTest::newRow("listed object with descendants, stock and services")
+        << "ADMATERIAL=0;VALOR=0;TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S" << QList<int>{10};
+    QTest::newRow("listed objects alone, stock, last purchase")
+        << "ADMATERIAL=0;ADSERVICO=0;VALOR=1;TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=N" << QList<int>{10, 11};
+}
+
+void TestReportStatements::statementsAgreeOnTotals()
+{
+    QFETCH(QString, params);
+    QFETCH(QList<int>, staged);
+    stage(staged);
+    auto totals = [&params](const char *statement) {
+        consumo::Query q;
+        q.setSql(QStringLiteral("SELECT SUM(S.\"QUANTIDADE\") Q, SUM(S.\"VALOR\") V, COUNT(*) N FROM (\n")
+                 + consumo::reportStatement(QLatin1String(statement)) + QStringLiteral("\n) S"));
+        bindParams(q, params);
+        q.open();
+        return std::tuple{q.fieldByName(QStringLiteral("Q")).asDouble(), q.fieldByName(QStringLiteral("V")).asDouble(),
+                          q.fieldByName(QStringLiteral("N")).asInteger()};
+    };
+    const auto [quantity, value, rowCount] = totals("Q_Relatorio");
+    QVERIFY(rowCount > 0);
+    QVERIFY(quantity != 0.0);
+    for (const char *statement : {"Q_RelatorioDetalhe", "Q_RelatorioObjetoCusto", "Q_RelatorioObjetoCustoDetalhe"}) {
+        const auto [q, v, n] = totals(statement);
+        QVERIFY2(n > 0, statement);
+        QVERIFY2(qFuzzyCompare(q, quantity), qPrintable(QStringLiteral("%1: quantity %2, family summary %3")
+                                                            .arg(QLatin1String(statement)).arg(q).arg(quantity)));
+        QVERIFY2(qFuzzyCompare(1.0 + v, 1.0 + value),
+                 qPrintable(QStringLiteral("%1: value %2, family summary %3")
+                                .arg(QLatin1String(statement)).arg(v).arg(value)));
+    }
 }
 
 void TestReportStatements::costObjectValidation_data()

@@ -1,17 +1,13 @@
 #include "ReportStatements.h"
 
-#include "base/ModuleError.h"
-
-#include <QFile>
+#include "data/Statements.h"
 
 namespace consumo {
 
 QString reportStatement(const QString &name)
 {
-    QFile file(QStringLiteral(":/sql/%1.sql").arg(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ModuleError(QStringLiteral("Instrução SQL '%1' não encontrada.").arg(name));
-    return QString::fromUtf8(file.readAll());
+    return readStatement(QStringLiteral(":/sql/%1.sql").arg(name),
+                         QStringLiteral("Instrução SQL '%1' não encontrada.").arg(name));
 }
 
 } // namespace consumo

@@ -1,0 +1,1 @@
+-- @include nota.sql tipos=M.TIPO_MATERIAL=ANY('{M,S}') almoxarifado=material

@@ -1,0 +1,3 @@
+-- @include nota.sql tipos=M.TIPO_MATERIAL='S' almoxarifado=material
+UNION ALL
+-- @include nota.sql tipos=M.TIPO_MATERIAL<>'S' almoxarifado=material

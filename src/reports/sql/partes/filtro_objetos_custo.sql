@@ -1,0 +1,18 @@
+AND (:TODOS_OBJ_CUSTO = 1
+       OR (:TODOS_OBJ_CUSTO = 0
+           AND {{coluna}} = ANY (ARRAY(   -- membership in the list; as an array the server can look the codes up by index
+               WITH RECURSIVE ARVORE (CODIGO_OBJETO_CUSTO) AS (
+                 SELECT OB1.CODIGO_OBJETO_CUSTO
+                   FROM KARVO_GER.OBJETO_CUSTO OB1
+                  WHERE :INCLUIR_FILHOS = 'S'
+                    AND OB1.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1)
+                 UNION
+                 SELECT OB2.CODIGO_OBJETO_CUSTO
+                   FROM KARVO_GER.OBJETO_CUSTO OB2
+                   JOIN ARVORE P ON OB2.CODIGO_OBJETO_CUSTO_PAI = P.CODIGO_OBJETO_CUSTO)
+               SELECT OB3.CODIGO_OBJETO_CUSTO
+                 FROM KARVO_GER.OBJETO_CUSTO OB3
+                WHERE :INCLUIR_FILHOS = 'N'
+                  AND OB3.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1)
+               UNION ALL
+               SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE))))

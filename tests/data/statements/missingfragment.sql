@@ -1,0 +1,1 @@
+-- @include partes/nenhum.sql

@@ -1,0 +1,8 @@
+SELECT *
+  FROM (
+    -- @begin partes/envelope.sql
+    -- @corpo
+      -- @include partes/extra.sql
+      AND FALSE
+    -- @end
+       ) X

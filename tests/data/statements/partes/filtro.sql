@@ -1,0 +1,3 @@
+AND ({{coluna}} = 2
+       OR {{coluna}} IS NULL)
+-- @include extra.sql

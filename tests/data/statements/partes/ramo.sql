@@ -1,0 +1,4 @@
+'R' TIPO,
+{{chaves}}
+   Q * {{valor}} VALOR
+  FROM {{tabela}}

@@ -1,0 +1,3 @@
+-- @begin partes/envelope.sql
+-- @corpo
+X

@@ -1,0 +1,1 @@
+-- @include partes/ramo.sql tabela=T

@@ -1,0 +1,1 @@
+-- @incluir partes/extra.sql

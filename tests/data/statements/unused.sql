@@ -1,0 +1,1 @@
+-- @include partes/extra.sql coluna=X
