@@ -38,18 +38,6 @@ void refuseNul(const QString &text, const QString &message)
 }
 } // namespace
 
-PgResult::~PgResult() { PQclear(m_res); }
-
-PgResult &PgResult::operator=(PgResult &&other) noexcept
-{
-    if (this != &other) {
-        PQclear(m_res);
-        m_res = other.m_res;
-        other.m_res = nullptr;
-    }
-    return *this;
-}
-
 // --- Param -------------------------------------------------------------------
 
 void Param::setDouble(double v) { m_kind = Kind::Float; m_value = v; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ClientEncoding.h"
+#include "data/PgHandles.h"
 #include "data/ServerDateText.h"
 
 #include <QDate>
@@ -12,30 +13,10 @@
 #include <optional>
 #include <vector>
 
-struct pg_result;
-typedef struct pg_result PGresult;
-
 namespace consumo {
 
 class Database;
 class Query;
-
-// Owns one libpq result.
-class PgResult {
-public:
-    PgResult() = default;
-    explicit PgResult(PGresult *r) : m_res(r) {}
-    ~PgResult();
-    PgResult(PgResult &&other) noexcept : m_res(other.m_res) { other.m_res = nullptr; }
-    PgResult &operator=(PgResult &&other) noexcept;
-    PgResult(const PgResult &) = delete;
-    PgResult &operator=(const PgResult &) = delete;
-    PGresult *get() const { return m_res; }
-    explicit operator bool() const { return m_res != nullptr; }
-
-private:
-    PGresult *m_res = nullptr;
-};
 
 // A typed parameter value.
 class Param {
