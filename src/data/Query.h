@@ -134,8 +134,6 @@ public:
     Field fieldAt(int row, int column) const;
     QVariant value(int row, int column) const;
 
-    const PGresult *result() const { return m_result ? m_result->rows.get() : nullptr; }
-
 private:
     void execute(bool expectRows);
     void prepareParams();
