@@ -10,8 +10,6 @@
 
 namespace consumo {
 
-void BatchConnection::Closer::operator()(PGconn *conn) const { PQfinish(conn); }
-
 void BatchConnection::checkNoPassword(const QString &conninfo)
 {
     if (conninfo.isEmpty())
@@ -57,7 +55,7 @@ BatchConnection::BatchConnection(const ConnectionOptions &options)
     values.push_back("UTF8");
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    m_conn.reset(PQconnectdbParams(keys.data(), values.data(), 1));
+    m_conn = PgConnection(PQconnectdbParams(keys.data(), values.data(), 1));
     if (!m_conn)
         throw DatabaseError(QStringLiteral("Memória insuficiente para abrir a conexão com o banco de dados."));
     if (PQstatus(m_conn.get()) != CONNECTION_OK)

@@ -1,18 +1,15 @@
 #pragma once
 
 #include "cli/BatchOptions.h"
-
-#include <memory>
-
-struct pg_conn;
-typedef struct pg_conn PGconn;
+#include "data/PgHandles.h"
 
 namespace consumo {
 
-// The program's own database connection, which it owns and closes. A service
-// name and a connection string (or URI) go to libpq as separate values, the
-// string expanded in place of the database name; settings not given come from
-// the PG* environment, the service file and ~/.pgpass. The client encoding is
+// The program's own database connection, which it owns (a PgConnection) and
+// closes; the session that attaches it only borrows it. A service name and a
+// connection string (or URI) go to libpq as separate values, the string
+// expanded in place of the database name; settings not given come from the
+// PG* environment, the service file and ~/.pgpass. The client encoding is
 // UTF-8 whatever the environment says.
 class BatchConnection {
 public:
@@ -29,8 +26,7 @@ private:
     // Refuses a connection string or URI with a password in it.
     static void checkNoPassword(const QString &conninfo);
 
-    struct Closer { void operator()(PGconn *conn) const; };
-    std::unique_ptr<PGconn, Closer> m_conn;
+    PgConnection m_conn;
 };
 
 } // namespace consumo

@@ -42,29 +42,32 @@ Database *Database::find(const QString &aliasName)
 void Database::attach(PGconn *handle)
 {
     close();
-    m_conn = handle;
-    m_owned = false;
+    if (handle)
+        m_conn = PgConnectionRef(handle);
 }
 
 void Database::detach()
 {
-    if (!m_owned)
-        m_conn = nullptr;
+    if (isAttached())
+        m_conn = std::monostate();
 }
 
-void Database::close()
+void Database::close() { m_conn = std::monostate(); }
+
+PGconn *Database::handle() const
 {
-    if (m_owned && m_conn)
-        PQfinish(m_conn);
-    m_conn = nullptr;
-    m_owned = false;
+    if (const auto *own = std::get_if<PgConnection>(&m_conn))
+        return own->get();
+    if (const auto *lent = std::get_if<PgConnectionRef>(&m_conn))
+        return lent->get();
+    return nullptr;
 }
 
 PGconn *Database::connection()
 {
-    if (!m_conn)
+    if (!isConnected())
         open();
-    return m_conn;
+    return handle();
 }
 
 QString Database::paramsText() const
@@ -133,15 +136,11 @@ void Database::open()
     }
     names.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn *conn = PQconnectdbParams(names.data(), values.data(), 1);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const QString message = conn ? QString::fromUtf8(PQerrorMessage(conn)).trimmed()
-                                     : QStringLiteral("Sem memória para abrir a conexão.");
-        PQfinish(conn);
-        throw DatabaseError(message);
-    }
-    m_conn = conn;
-    m_owned = true;
+    PgConnection conn(PQconnectdbParams(names.data(), values.data(), 1));
+    if (PQstatus(conn.get()) != CONNECTION_OK)
+        throw DatabaseError(conn ? QString::fromUtf8(PQerrorMessage(conn.get())).trimmed()
+                                 : QStringLiteral("Sem memória para abrir a conexão."));
+    m_conn = std::move(conn);
     if (m_afterConnect) {
         try {
             m_afterConnect(*this);

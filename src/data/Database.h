@@ -1,21 +1,23 @@
 #pragma once
 
+#include "data/PgHandles.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <utility>
-
-struct pg_conn;
-typedef struct pg_conn PGconn;
+#include <variant>
 
 namespace consumo {
 
 // A named connection registered under an alias (found without regard to case).
-// It either attaches to a connection owned by someone else (the host's), which
-// it never closes, or opens one of its own from its parameter list, running the
-// after-connect handler on it.
+// It holds nothing, or a borrowed connection (the host's, attached; never
+// closed), or one of its own opened from its parameter list (owned; closed by
+// close() and by the destructor), on which it runs the after-connect handler.
+// Which of the three it holds is the one state isAttached(), isConnected()
+// and handle() read.
 //
 // Parameters are NAME=VALUE lines; the first "=" splits, lookup ignores case,
 // and the first of repeated names wins. "SERVER NAME" is a libpq service name
@@ -36,15 +38,17 @@ public:
     // Registry of aliases.
     static Database *find(const QString &aliasName);
 
-    void attach(PGconn *handle);   // borrows the handle; never closes it
+    // Borrows the handle (after closing a connection of its own); never closes
+    // it. A null handle leaves nothing held.
+    void attach(PGconn *handle);
     void detach();                 // forgets a borrowed handle
     void close();                  // detaches or closes the connection of its own
-    bool isAttached() const { return m_conn && !m_owned; }
-    bool isConnected() const { return m_conn != nullptr; }
+    bool isAttached() const { return std::holds_alternative<PgConnectionRef>(m_conn); }
+    bool isConnected() const { return !std::holds_alternative<std::monostate>(m_conn); }
 
     // The live connection; opens one of its own when nothing is attached.
     PGconn *connection();
-    PGconn *handle() const { return m_conn; }
+    PGconn *handle() const;   // null when nothing is held
 
     QString paramsText() const;
     void setParamsText(const QString &text);
@@ -63,8 +67,7 @@ private:
 
     QString m_alias;
     QStringList m_params;
-    PGconn *m_conn = nullptr;
-    bool m_owned = false;
+    std::variant<std::monostate, PgConnectionRef, PgConnection> m_conn;
     AfterConnect m_afterConnect;
 };
 

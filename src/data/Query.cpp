@@ -38,18 +38,6 @@ void refuseNul(const QString &text, const QString &message)
 }
 } // namespace
 
-PgResult::~PgResult() { PQclear(m_res); }
-
-PgResult &PgResult::operator=(PgResult &&other) noexcept
-{
-    if (this != &other) {
-        PQclear(m_res);
-        m_res = other.m_res;
-        other.m_res = nullptr;
-    }
-    return *this;
-}
-
 // --- Param -------------------------------------------------------------------
 
 void Param::setDouble(double v) { m_kind = Kind::Float; m_value = v; }
@@ -106,8 +94,6 @@ void Param::setValue(const QVariant &v)
 
 // --- Field -------------------------------------------------------------------
 
-const PGresult *Field::result() const { return m_query->m_result.get(); }
-
 bool Field::isNull() const
 {
     const PGresult *res = result();
@@ -124,7 +110,7 @@ QString Field::asString() const
     if (type == kBool)
         return QString::fromLatin1(PQgetvalue(res, m_row, m_col)) == QLatin1String("t")
                    ? QStringLiteral("True") : QStringLiteral("False");
-    return m_query->m_encoding.decode(PQgetvalue(res, m_row, m_col), PQgetlength(res, m_row, m_col));
+    return m_result->encoding.decode(PQgetvalue(res, m_row, m_col), PQgetlength(res, m_row, m_col));
 }
 
 double Field::asDouble() const
@@ -156,7 +142,7 @@ std::optional<ServerDateText::Value> Field::dateValue() const
     if (type != kDate && type != kTimestamp && type != kTimestampTz)
         return std::nullopt;
     const QByteArrayView text(PQgetvalue(result(), m_row, m_col), PQgetlength(result(), m_row, m_col));
-    return m_query->m_dates.read(text, type != kDate);
+    return m_result->dates.read(text, type != kDate);
 }
 
 QDateTime Field::asDateTime() const
@@ -358,16 +344,14 @@ void Query::execute(bool expectRows)
         throw DatabaseError(serverMessage(res.get(), conn, encoding), QString::fromLatin1(state ? state : ""));
     }
     if (expectRows) {
-        m_result = std::move(res);
-        m_encoding = encoding;
-        m_dates = dates;
+        m_result = std::make_shared<const QueryResult>(QueryResult{std::move(res), encoding, dates});
         m_row = 0;
     }
 }
 
 void Query::close()
 {
-    m_result = PgResult();
+    m_result.reset();
     m_row = 0;
 }
 
@@ -385,13 +369,13 @@ void Query::first() { m_row = 0; }
 
 void Query::setRecNo(int row) { m_row = qBound(0, row, rowCount()); }
 
-int Query::rowCount() const { return m_result ? PQntuples(m_result.get()) : 0; }
+int Query::rowCount() const { return m_result ? PQntuples(m_result->rows.get()) : 0; }
 
-int Query::fieldCount() const { return m_result ? PQnfields(m_result.get()) : 0; }
+int Query::fieldCount() const { return m_result ? PQnfields(m_result->rows.get()) : 0; }
 
 QString Query::fieldName(int column) const
 {
-    return m_result ? m_encoding.decode(PQfname(m_result.get(), column)) : QString();
+    return m_result ? m_result->encoding.decode(PQfname(m_result->rows.get(), column)) : QString();
 }
 
 int Query::fieldIndex(const QString &name) const
@@ -408,12 +392,12 @@ Field Query::fieldByName(const QString &name) const
     const int c = fieldIndex(name);
     if (c < 0)
         throw DatabaseError(QStringLiteral("Campo '%1' não encontrado.").arg(name));
-    return Field(*this, m_row, c);
+    return Field(m_result, m_row, c);
 }
 
-Field Query::field(int column) const { return Field(*this, m_row, column); }
+Field Query::field(int column) const { return Field(m_result, m_row, column); }
 
-Field Query::fieldAt(int row, int column) const { return Field(*this, row, column); }
+Field Query::fieldAt(int row, int column) const { return Field(m_result, row, column); }
 
 QVariant Query::value(int row, int column) const { return fieldAt(row, column).value(); }
 

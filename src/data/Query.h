@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ClientEncoding.h"
+#include "data/PgHandles.h"
 #include "data/ServerDateText.h"
 
 #include <QDate>
@@ -12,29 +13,18 @@
 #include <optional>
 #include <vector>
 
-struct pg_result;
-typedef struct pg_result PGresult;
-
 namespace consumo {
 
 class Database;
 class Query;
 
-// Owns one libpq result.
-class PgResult {
-public:
-    PgResult() = default;
-    explicit PgResult(PGresult *r) : m_res(r) {}
-    ~PgResult();
-    PgResult(PgResult &&other) noexcept : m_res(other.m_res) { other.m_res = nullptr; }
-    PgResult &operator=(PgResult &&other) noexcept;
-    PgResult(const PgResult &) = delete;
-    PgResult &operator=(const PgResult &) = delete;
-    PGresult *get() const { return m_res; }
-    explicit operator bool() const { return m_res != nullptr; }
-
-private:
-    PGresult *m_res = nullptr;
+// One result of a statement with what reading it needs: the client encoding
+// and DateStyle of the session when it was made. Never changed once made; the
+// query and every field taken from it share it, and the last one frees it.
+struct QueryResult {
+    PgResult rows;
+    ClientEncoding encoding;
+    ServerDateText dates;
 };
 
 // A typed parameter value.
@@ -62,6 +52,11 @@ private:
 
 // A field of a row of an open query.
 //
+// It holds a share of the result it was taken from and keeps reading that row
+// of that result: closing or reopening the query, moving its current row, or
+// destroying it changes nothing the field reads. A field taken while the query
+// is closed reads null.
+//
 // Dates and timestamps are read by the DateStyle of the session when the
 // statement ran. A timestamp is the server's wall clock, carried as a UTC
 // date-time so that no rule of the workstation's time zone (a missing or a
@@ -82,11 +77,12 @@ public:
 
 private:
     friend class Query;
-    Field(const Query &query, int row, int column) : m_query(&query), m_row(row), m_col(column) {}
-    const PGresult *result() const;
+    Field(std::shared_ptr<const QueryResult> result, int row, int column)
+        : m_result(std::move(result)), m_row(row), m_col(column) {}
+    const PGresult *result() const { return m_result ? m_result->rows.get() : nullptr; }
     std::optional<ServerDateText::Value> dateValue() const;
 
-    const Query *m_query;
+    std::shared_ptr<const QueryResult> m_result;
     int m_row;
     int m_col;
 };
@@ -94,6 +90,8 @@ private:
 // A statement on a named connection: lines of text, ":name" parameters bound by
 // type, a result read row by row or by index. The result is held whole on the
 // client, so the shared connection is free again as soon as open() returns.
+// close() and every new run let go of the query's share of the result; fields
+// taken before keep theirs.
 class Query {
 public:
     explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
@@ -136,10 +134,7 @@ public:
     Field fieldAt(int row, int column) const;
     QVariant value(int row, int column) const;
 
-    const PGresult *result() const { return m_result.get(); }
-
 private:
-    friend class Field;
     void execute(bool expectRows);
     void prepareParams();
 
@@ -149,9 +144,7 @@ private:
     QString m_pgText;
     QStringList m_names;
     std::vector<Param> m_params;
-    PgResult m_result;
-    ClientEncoding m_encoding;   // of the session when the result was made
-    ServerDateText m_dates;      // likewise
+    std::shared_ptr<const QueryResult> m_result;
     int m_row = 0;
 };
 

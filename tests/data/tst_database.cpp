@@ -10,6 +10,7 @@
 #include <QTimeZone>
 #include <libpq-fe.h>
 #include <memory>
+#include <optional>
 
 using namespace consumo;
 using consumo::test::TestDatabase;
@@ -30,6 +31,7 @@ private slots:
     void nameBoundOnceWhateverTheCase();
     void untypedTextTakesTheColumnsType();
     void fieldsByNameIgnoreCase();
+    void fieldKeepsTheResultItWasTakenFrom();
     void integersFromNumerics_data();
     void integersFromNumerics();
     void serverErrorCarriesWholeMessage();
@@ -201,6 +203,41 @@ void TestDatabaseLayer::fieldsByNameIgnoreCase()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldByName(QStringLiteral("nada")));
     q.next();
     QVERIFY(q.eof());
+}
+
+void TestDatabaseLayer::fieldKeepsTheResultItWasTakenFrom()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    std::optional<Field> kept;
+    {
+        Query q;
+        q.setSql(QStringLiteral("select :n::int + 0 n, 'ação ' || :n d, '2026-03-04'::date + :n::int dia"));
+        q.paramByName(QStringLiteral("n")).setInteger(1);
+        q.open();
+        const Field number = q.fieldByName(QStringLiteral("n"));
+        const Field text = q.fieldByName(QStringLiteral("d"));
+        const Field day = q.fieldByName(QStringLiteral("dia"));
+        // Reopened with another value: the fields read the result they were taken from.
+        q.paramByName(QStringLiteral("n")).setInteger(2);
+        q.open();
+        QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), qint64(2));
+        QCOMPARE(number.asInteger(), qint64(1));
+        QCOMPARE(text.asString(), QStringLiteral("ação 1"));
+        QCOMPARE(day.value(), QVariant(QDate(2026, 3, 5)));
+        kept = q.fieldByName(QStringLiteral("d"));
+        q.close();
+        QVERIFY(!q.isOpen());
+        QVERIFY(!number.isNull());
+        QCOMPARE(number.value(), QVariant(qint64(1)));
+        QCOMPARE(kept->asString(), QStringLiteral("ação 2"));
+        // Taken while closed: null, and it stays so after the query opens again.
+        const Field closed = q.field(0);
+        q.open();
+        QVERIFY(closed.isNull());
+    }
+    // The query is gone; the field still holds its result.
+    QCOMPARE(kept->asString(), QStringLiteral("ação 2"));
 }
 
 void TestDatabaseLayer::integersFromNumerics_data()
