@@ -37,6 +37,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     m_ui->ToolButton1->show();
     m_ui->B_Imprime->show();
 
+    setBody(m_ui->cxGrid1, m_ui->cxGrid1Footer);
     QTableView *grid = m_ui->cxGrid1;
     grid->setModel(&m_model);
     grid->verticalHeader()->hide();
@@ -100,12 +101,8 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(Report &repo
 
 void TF_ProcessarContabilizacaoInconsistencia::resizeEvent(QResizeEvent *event)
 {
+    // The frame has placed the grid and its footer; the total follows the column.
     TF_Single_Form5::resizeEvent(event);
-    // The grid fills the form below the tool bar, its footer along the bottom.
-    const int top = m_ui->cxGrid1->y();
-    const int footerHeight = m_ui->cxGrid1Footer->height();
-    m_ui->cxGrid1->setGeometry(0, top, width(), qMax(0, height() - top - footerHeight));
-    m_ui->cxGrid1Footer->setGeometry(0, height() - footerHeight, width(), footerHeight);
     placeFooter();
 }
 

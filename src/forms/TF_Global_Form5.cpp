@@ -2,8 +2,6 @@
 
 #include "ui_TF_Global_Form5.h"
 
-#include "forms/ToolBarStrip.h"
-
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -29,10 +27,15 @@ void TF_Global_Form5::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TF_Global_Form5::resizeEvent(QResizeEvent *event)
+void TF_Global_Form5::setBody(QWidget *body, QWidget *statusBar)
 {
-    ToolBarStrip::fitWidth(m_ui->Panel_ToolBar, width());
-    QDialog::resizeEvent(event);
+    // The body takes the empty space the frame keeps below the tool strip.
+    m_ui->frameLayout->removeItem(m_ui->bodySpace);
+    delete m_ui->bodySpace;
+    m_ui->bodySpace = nullptr;
+    m_ui->frameLayout->addWidget(body, 1);
+    if (statusBar)
+        m_ui->frameLayout->addWidget(statusBar);
 }
 
 void TF_Global_Form5::showEvent(QShowEvent *event)

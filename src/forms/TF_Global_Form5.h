@@ -4,6 +4,7 @@
 #include <memory>
 
 class QFrame;
+class QWidget;
 
 namespace Ui {
 class TF_Global_Form5;
@@ -11,7 +12,9 @@ class TF_Global_Form5;
 
 namespace consumo {
 
-// Root of the single-record forms: the white toolbar strip across the top.
+// Root of the single-record forms: the white toolbar strip across the top,
+// laid out by the form's frame; a concrete form's controls keep their places
+// below it unless the form hands the frame a body that fills the rest.
 class TF_Global_Form5 : public QDialog {
     Q_OBJECT
 
@@ -24,8 +27,9 @@ public:
 protected:
     // A single fixed border: the form keeps the size it has when first shown.
     void setSizeable(bool sizeable) { m_sizeable = sizeable; }
+    // body fills the form below the tool strip, statusBar (if any) along the bottom.
+    void setBody(QWidget *body, QWidget *statusBar = nullptr);
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -5,10 +5,10 @@
 #include "data/ServerRoutines.h"
 #include "base/ExceptionBoundary.h"
 #include "forms/EnterNavigation.h"
-#include "forms/ToolBarStrip.h"
+#include "forms/KeyPreview.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -25,7 +25,7 @@ TF_Print_Form::TF_Print_Form(QWidget *parent, ClickHandler visualiza, ClickHandl
     m_eventoImprimeFilho = imprime ? std::move(imprime)
                                    : ClickHandler([this](QObject *s) { B_ImprimeClick(s); });
     connectGuarded(m_ui->B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(m_ui->B_Sair); });
-    qApp->installEventFilter(this);
+    KeyPreview::install(this);
     ExceptionBoundary::run([this] { FormCreate(this); });
 }
 
@@ -90,12 +90,9 @@ void TF_Print_Form::FormShow(QObject *sender)
 
 bool TF_Print_Form::eventFilter(QObject *watched, QEvent *event)
 {
-    // Key preview: the form sees Enter before the focused control does.
-    if (QWidget *widget = EnterNavigation::previewedEnter(this, watched, event)) {
-        QChar key(13);
-        ExceptionBoundary::run([&] { FormKeyPress(widget, key); });
-        return key.isNull();
-    }
+    // Key preview: the form sees Enter before its focused control does.
+    if (KeyPreview::filter(this, watched, event, [this](QObject *s, QChar &k) { FormKeyPress(s, k); }))
+        return true;
     return event->type() == QEvent::KeyPress ? false : QDialog::eventFilter(watched, event);
 }
 
@@ -109,12 +106,6 @@ void TF_Print_Form::showEvent(QShowEvent *event)
     setFixedSize(size());
     QDialog::showEvent(event);
     ExceptionBoundary::run([this] { FormShow(this); });
-}
-
-void TF_Print_Form::resizeEvent(QResizeEvent *event)
-{
-    ToolBarStrip::fitWidth(m_ui->Panel_ToolBar, width());
-    QDialog::resizeEvent(event);
 }
 
 void TF_Print_Form::keyPressEvent(QKeyEvent *event)

@@ -4,9 +4,10 @@
 
 #include "base/ExceptionBoundary.h"
 #include "forms/EnterNavigation.h"
+#include "forms/KeyPreview.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QKeyEvent>
 
@@ -32,7 +33,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
 
     connectGuarded(m_ui->B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(m_ui->B_Sair); });
     connectGuarded(m_ui->Sair1, &QAction::triggered, this, [this] { Sair1Click(m_ui->Sair1); });
-    qApp->installEventFilter(this);
+    KeyPreview::install(this);
     ExceptionBoundary::run([this] { FormCreate(this); });
 }
 
@@ -68,12 +69,9 @@ void TF_Single_Form5::Sair1Click(QObject *sender)
 
 bool TF_Single_Form5::eventFilter(QObject *watched, QEvent *event)
 {
-    // Key preview: the form sees Enter before the focused control does.
-    if (QWidget *widget = EnterNavigation::previewedEnter(this, watched, event)) {
-        QChar key(13);
-        ExceptionBoundary::run([&] { FormKeyPress(widget, key); });
-        return key.isNull();
-    }
+    // Key preview: the form sees Enter before its focused control does.
+    if (KeyPreview::filter(this, watched, event, [this](QObject *s, QChar &k) { FormKeyPress(s, k); }))
+        return true;
     return event->type() == QEvent::KeyPress ? false : TF_Global_Form5::eventFilter(watched, event);
 }
 

@@ -16,8 +16,8 @@ struct SearchColumnList {
     // when it pointed at that column).
     static SearchColumnList build(const QStringList &names, int defaultField, bool rowIdHidden);
 
-    // A row identifier is named "rowid" (ctid AS rowid, as the ERP's
-    // statements spell it) or "ctid". Either is a row identifier and is never shown.
+    // A row identifier is a column named "rowid" (the callers' statements
+    // select ctid AS rowid) or "ctid", in any case; it is never shown.
     static bool isRowIdName(const QString &name);
 };
 

@@ -67,8 +67,7 @@ SearchComparison SearchFilter::predicado(const QString &operador, const QString 
     if (operador == kContendo)
         return {QStringLiteral("LIKE ") + placeholder,
                 QVariant(QLatin1Char('%') + likeText(text) + QLatin1Char('%'))};
-    // The ERP's database took an empty text for null, so an empty box finds
-    // nothing with a plain comparison; null keeps that here.
+    // An empty box binds null, so a plain comparison with it finds nothing.
     const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
     if (comparisonOperators().contains(operador))
         return {operador + QLatin1Char(' ') + placeholder, value};

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "search/PatternSearch.h"
+#include "search/SearchDialogBase.h"
 
-#include <QDialog>
 #include <memory>
 
-class QMenu;
 namespace Ui { class TF_PesquisaGlobal; }
 
 namespace consumo {
 
 // The first-generation lookup: runs the statement the caller put into query()
 // (with a :WordSearch parameter when the search panel is in use), returns one
-// column of the confirmed row and keeps all of that row's values.
-class TF_PesquisaGlobal : public QDialog {
+// column of the confirmed row and keeps all of that row's values. Its keys hold
+// in the grid only.
+class TF_PesquisaGlobal : public SearchDialogBase {
     Q_OBJECT
 public:
     explicit TF_PesquisaGlobal(QWidget *parent = nullptr);
@@ -32,25 +32,14 @@ public:
 
     static QString mensagemErroFiltro() { return QStringLiteral("Erro no filtro!"); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-
 private:
-    void FormShow();
-    void B_OKClick();
-    void B_CancelaClick();
+    void FormShow() override;
+    void searchClick() override { B_PesquisaClick(); }
     void B_PesquisaClick();
-    void DBGrid1DblClick();
-    void DBGrid1TitleClick(int section);
-    void arrange();
     PatternSearch::Mode mode() const;
 
     std::unique_ptr<Ui::TF_PesquisaGlobal> m_ui;
     PatternSearch m_search;
-    QMenu *m_popupMenu1;
-    QMenu *m_popupMenu2;
 };
 
 } // namespace consumo

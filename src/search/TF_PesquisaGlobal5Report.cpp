@@ -4,18 +4,16 @@
 #include "base/ExceptionBoundary.h"
 #include "base/MessageBoxes.h"
 #include "base/SilentAbort.h"
-#include "search/SearchDialogSupport.h"
 #include "search/WaitCursor.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QStyle>
 
 namespace consumo {
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::TF_PesquisaGlobal5Report>()),
+    : SearchDialogBase(parent), m_ui(std::make_unique<Ui::TF_PesquisaGlobal5Report>()),
       parametrosPesquisa(m_search.parametrosPesquisa)
 {
     m_ui->setupUi(this);
@@ -34,36 +32,17 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     m_ui->b_DesmarcarTodos->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
     m_ui->b_InverterSelecao->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
-    m_popupMenu1 = SearchDialogSupport::gridMenu(this, m_ui->Pesquisar1, m_ui->OK1, m_ui->Cancela1);
-    m_popupMenu2 = SearchDialogSupport::searchMenu(this, m_ui->Localizar1);
-    addAction(m_ui->Pesquisar1);   // F3 anywhere in the dialog
-    SearchDialogSupport::popupOn(this, m_popupMenu1);
-    SearchDialogSupport::popupOn(m_ui->cxGrid1, m_popupMenu1);
-    SearchDialogSupport::popupOn(m_ui->Word_Search, m_popupMenu2);
-
-    SearchDialogSupport::connectCommand(this, m_ui->B_OK, {m_ui->OK1}, [this] { B_OKClick(); });
-    SearchDialogSupport::connectCommand(this, m_ui->B_Cancela, {m_ui->Cancela1}, [this] { B_CancelaClick(); });
-    SearchDialogSupport::connectCommand(this, m_ui->B_Localiza, {m_ui->Pesquisar1, m_ui->Localizar1},
-                                        [this] { B_LocalizaClick(); });
-    connectGuarded(m_ui->Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    setUpFifth(*m_ui, m_ui->cxGrid1);
     // clicked, not toggled: setting the options on show must not search.
     connectGuarded(m_ui->chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(); });
     connectGuarded(m_ui->chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(); });
-    connectGuarded(m_ui->cxGrid1, &QAbstractItemView::doubleClicked, this,
-                   [this](const QModelIndex &index) { cxGrid1DBTableView1DblClick(index); });
     connectGuarded(m_ui->b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
     connectGuarded(m_ui->b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
     connectGuarded(m_ui->b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
     connectGuarded(&m_search.model(), &QAbstractItemModel::modelReset, this, [this] { applyLayout(); });
-    m_ui->Word_Search->installEventFilter(this);
 }
 
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
-
-SearchComparison TF_PesquisaGlobal5Report::Predicado(const QString &operador, const QString &valor)
-{
-    return SearchFilter::predicado(operador, valor);
-}
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 {
@@ -76,11 +55,10 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
     const ReportSearch::Layout layout = m_search.prepare();
     m_ui->pnlMultiplasSelecao->setVisible(layout.multiple);
     m_ui->pnlAtivo->setVisible(layout.activityShown);
-    SearchDialogSupport::showSearchPanel(true, m_ui->Panel1, m_ui->B_Localiza, m_ui->Pesquisar1);
-    SearchDialogSupport::showColumns(m_ui->ComboBox1, layout.columnNames, layout.columnSelected);
+    showSearchPanel(true);
+    showColumns(layout.columnNames, layout.columnSelected);
     m_ui->ComboBox2->setCurrentIndex(layout.operatorSelected);
     applyLayout();
-    arrange();
     std::optional<QStringList> list;
     if (exec() == QDialog::Accepted) {
         QStringList chosen;
@@ -90,16 +68,9 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
     return list;
 }
 
-void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    ExceptionBoundary::run([this] { FormShow(); });
-}
-
 void TF_PesquisaGlobal5Report::FormShow()
 {
-    m_ui->Word_Search->setFocus();
-    m_ui->Word_Search->selectAll();
+    focusSearch(true);
     m_ui->chkAtivos->setChecked(true);
     m_ui->chkInativos->setChecked(false);
     m_searchOnShow = true;
@@ -120,10 +91,6 @@ void TF_PesquisaGlobal5Report::FormCloseQuery(int result)
         m_search.LimpaParametros();
 }
 
-void TF_PesquisaGlobal5Report::B_OKClick() { accept(); }
-
-void TF_PesquisaGlobal5Report::B_CancelaClick() { reject(); }
-
 void TF_PesquisaGlobal5Report::B_LocalizaClick()
 {
     if (m_search.lacksActivityOption(m_ui->chkAtivos->isChecked(), m_ui->chkInativos->isChecked())) {
@@ -134,17 +101,11 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick()
     {
         WaitCursor wait;
         found = m_search.search(m_ui->ComboBox1->currentText(), m_ui->ComboBox2->currentText(),
-                                m_ui->Word_Search->text(),
-                                SearchDialogSupport::caseOption(m_ui->RadioMinuscula, m_ui->RadioIdentico),
-                                m_ui->chkAtivos->isChecked(), m_ui->chkInativos->isChecked());
+                                m_ui->Word_Search->text(), caseOption(), m_ui->chkAtivos->isChecked(),
+                                m_ui->chkInativos->isChecked());
     }
     if (found == 1 && !m_searchOnShow)
         B_OKClick();
-}
-
-void TF_PesquisaGlobal5Report::Word_SearchChange()
-{
-    m_ui->B_Localiza->setEnabled(!m_ui->Word_Search->text().isEmpty());
 }
 
 void TF_PesquisaGlobal5Report::chkAtivosClick() { B_LocalizaClick(); }
@@ -190,34 +151,7 @@ void TF_PesquisaGlobal5Report::applyLayout()
     int first = 0;
     while (first < columns - 1 && grid->isColumnHidden(first))
         ++first;
-    SearchDialogSupport::selectFirstRow(grid, first);
-}
-
-void TF_PesquisaGlobal5Report::keyPressEvent(QKeyEvent *event)
-{
-    if (!SearchDialogSupport::confirmOrCancel(event, [this] { B_OKClick(); }, [this] { B_CancelaClick(); }))
-        QDialog::keyPressEvent(event);
-}
-
-bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Word_Search
-        && SearchDialogSupport::searchOnEnter(event, [this] { B_LocalizaClick(); }, m_ui->cxGrid1))
-        return true;
-    return QDialog::eventFilter(watched, event);
-}
-
-void TF_PesquisaGlobal5Report::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    arrange();
-}
-
-void TF_PesquisaGlobal5Report::arrange()
-{
-    // Panels stacked as shown, the marking panel at the bottom, the grid between.
-    SearchDialogSupport::arrange(this, {m_ui->ToolBar1, m_ui->Panel1, m_ui->pnlAtivo}, m_ui->cxGrid1,
-                                 m_ui->pnlMultiplasSelecao);
+    selectFirstRow(first);
 }
 
 } // namespace consumo

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "search/ReportSearch.h"
+#include "search/SearchDialogBase.h"
 
-#include <QDialog>
 #include <memory>
 #include <optional>
 
-class QMenu;
 namespace Ui { class TF_PesquisaGlobal5Report; }
 
 namespace consumo {
@@ -15,7 +14,7 @@ namespace consumo {
 // statement, with an active/inactive filter when the rows carry an activity
 // column. Set parametrosPesquisa, call Open; the parameters are back at their
 // defaults after every call.
-class TF_PesquisaGlobal5Report : public QDialog {
+class TF_PesquisaGlobal5Report : public SearchDialogBase {
     Q_OBJECT
     // First, so that parametrosPesquisa can refer into it.
     std::unique_ptr<Ui::TF_PesquisaGlobal5Report> m_ui;
@@ -32,24 +31,15 @@ public:
     // caller, so that it is never taken for Cancel.
     std::optional<QStringList> Open();
 
-    static SearchComparison Predicado(const QString &operador, const QString &valor);
-
     ReportSearch &search() { return m_search; }
 
     static QString mensagemSituacao() { return QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"); }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void FormShow();
-    void B_OKClick();
-    void B_CancelaClick();
+    void FormShow() override;
+    void searchClick() override { B_LocalizaClick(); }
+    void gridDoubleClicked(const QModelIndex &index) override { cxGrid1DBTableView1DblClick(index); }
     void B_LocalizaClick();
-    void Word_SearchChange();
     void chkAtivosClick();
     void chkInativosClick();
     void cxGrid1DBTableView1DblClick(const QModelIndex &index);
@@ -57,12 +47,9 @@ private:
     void b_DesmarcarTodosClick();
     void b_InverterSelecaoClick();
     void applyLayout();
-    void arrange();
     void FormCloseQuery(int result);
     void done(int result) override;
 
-    QMenu *m_popupMenu1;
-    QMenu *m_popupMenu2;
     bool m_searchOnShow = false;
 };
 

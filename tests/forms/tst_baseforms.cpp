@@ -113,6 +113,36 @@ public:
     std::function<void(QObject *)> onClick;
 };
 
+// A form that notes every control whose key press its key preview was shown.
+template <typename Form>
+class PreviewWatch : public Form {
+public:
+    QList<QObject *> previewed;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            previewed << watched;
+        return Form::eventFilter(watched, event);
+    }
+};
+
+// One row per base form family that concrete forms derive from.
+void familyRows()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("single") << "single";
+    QTest::newRow("print") << "print";
+}
+
+std::unique_ptr<QDialog> makeForm(const QString &family)
+{
+    if (family == "single")
+        return std::make_unique<SingleForm>();
+    return std::make_unique<ReportForm>();
+}
+
 bool showAndActivate(QWidget *form)
 {
     form->show();
@@ -151,6 +181,10 @@ private slots:
     void enterKey_data();
     void enterKey();
     void otherKeysPassUntouched();
+    void keyPreviewStaysInItsWindow_data();
+    void keyPreviewStaysInItsWindow();
+    void laterControlsArePreviewed_data();
+    void laterControlsArePreviewed();
 
     void clickGuardAlone();
     void guardedClickRunsHandler_data();
@@ -345,6 +379,89 @@ void TestBaseForms::otherKeysPassUntouched()
     QTest::keyClick(form.controls.memo, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(form.controls.memo->toPlainText().left(2), QString("ab"));
     QCOMPARE(QApplication::focusWidget(), form.controls.memo);
+}
+
+void TestBaseForms::keyPreviewStaysInItsWindow_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("owned");   // the other window is the form's child, as its message boxes are
+    QTest::newRow("single: owned dialog") << "single" << true;
+    QTest::newRow("single: another window") << "single" << false;
+    QTest::newRow("print: owned dialog") << "print" << true;
+    QTest::newRow("print: another window") << "print" << false;
+}
+
+// A key typed in another window reaches that window only: the form previews
+// the keys of its own controls, never those of a message box or another form.
+void TestBaseForms::keyPreviewStaysInItsWindow()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, owned);
+
+    std::unique_ptr<QDialog> form;
+    QList<QObject *> *previewed = nullptr;
+    QWidget *own = nullptr;
+    if (family == "single") {
+        auto f = std::make_unique<PreviewWatch<SingleForm>>();
+        previewed = &f->previewed;
+        own = f->controls.edit;
+        form = std::move(f);
+    } else {
+        auto f = std::make_unique<PreviewWatch<ReportForm>>();
+        previewed = &f->previewed;
+        own = f->controls.edit;
+        form = std::move(f);
+    }
+    QVERIFY(showAndActivate(form.get()));
+
+    QDialog other(owned ? form.get() : nullptr);
+    auto *edit = new QLineEdit(&other);
+    auto *next = new QLineEdit(&other);
+    next->move(0, 30);
+    QSignalSpy returned(edit, &QLineEdit::returnPressed);
+    QVERIFY(showAndActivate(&other));
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    edit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_A);
+
+    QCOMPARE(*previewed, QList<QObject *>());
+    QCOMPARE(returned.count(), 1);
+    QCOMPARE(edit->text(), QString("a"));
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    // The form's own control still goes through its preview.
+    QTest::keyClick(own, Qt::Key_B);
+    QCOMPARE(*previewed, QList<QObject *>{own});
+}
+
+void TestBaseForms::laterControlsArePreviewed_data() { familyRows(); }
+
+// Controls a concrete form adds after the base was made, inside a panel of
+// their own or once the form shows, move on with Enter as the others do.
+void TestBaseForms::laterControlsArePreviewed()
+{
+    QFETCH(QString, family);
+
+    const std::unique_ptr<QDialog> form = makeForm(family);
+    auto *panel = new QFrame(form.get());
+    panel->setGeometry(8, 176, 90, 25);
+    auto *nested = new QLineEdit(panel);
+    nested->setGeometry(0, 0, 80, 21);
+    QVERIFY(showAndActivate(form.get()));
+    auto *added = new QLineEdit(form.get());
+    added->setGeometry(104, 176, 80, 21);
+    added->show();
+    auto *last = new QLineEdit(form.get());
+    last->setGeometry(190, 176, 80, 21);
+    last->show();
+
+    nested->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), nested);
+    QTest::keyClick(nested, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), added);
+    QTest::keyClick(added, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), last);
 }
 
 void TestBaseForms::clickGuardAlone()
@@ -550,21 +667,12 @@ void TestBaseForms::escape()
     QCOMPARE(closedByEsc, closes);
 }
 
-void TestBaseForms::sairButtonCloses_data()
-{
-    QTest::addColumn<QString>("family");
-    QTest::newRow("single") << "single";
-    QTest::newRow("print") << "print";
-}
+void TestBaseForms::sairButtonCloses_data() { familyRows(); }
 
 void TestBaseForms::sairButtonCloses()
 {
     QFETCH(QString, family);
-    std::unique_ptr<QDialog> form;
-    if (family == "single")
-        form = std::make_unique<SingleForm>();
-    else
-        form = std::make_unique<ReportForm>();
+    const std::unique_ptr<QDialog> form = makeForm(family);
     QVERIFY(showAndActivate(form.get()));
     QTest::mouseClick(form->findChild<QToolButton *>("B_Sair"), Qt::LeftButton);
     QVERIFY(!form->isVisible());
