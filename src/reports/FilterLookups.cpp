@@ -1,9 +1,8 @@
 #include "reports/FilterLookups.h"
 
 #include "data/ServerRoutines.h"
-#include "base/ModuleError.h"
+#include "data/Statements.h"
 
-#include <QFile>
 #include <QMap>
 #include <cmath>
 
@@ -12,10 +11,8 @@ namespace consumo {
 namespace {
 QString statement(const char *name, const QMap<QString, double> &codes = {})
 {
-    QFile file(QStringLiteral(":/lookups/%1.sql").arg(QLatin1String(name)));
-    if (!file.open(QIODevice::ReadOnly))
-        throw ModuleError(QStringLiteral("Instrução SQL '%1' não encontrada.").arg(QLatin1String(name)));
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = readStatement(QStringLiteral(":/lookups/%1.sql").arg(QLatin1String(name)),
+                                 QStringLiteral("Instrução SQL '%1' não encontrada.").arg(QLatin1String(name)));
     for (auto it = codes.cbegin(); it != codes.cend(); ++it)
         text.replace(QStringLiteral("{{%1}}").arg(it.key()), FilterLookups::wholeNumber(it.value()));
     return text;

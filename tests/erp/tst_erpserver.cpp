@@ -226,7 +226,7 @@ void TestErpServer::rowsOfEndedSessionsArePurged()
     write(gone.get(), kScratchList, "99");
     write(gone.get(), kSessionRows, "99");
     const QString goneId = column(gone.get(), QStringLiteral("SELECT karvo.sessao_atual()"));
-    gone.reset();
+    gone = PgConnPtr();
     QTRY_COMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1")
                                   .arg(goneId.section(QLatin1Char('.'), 0, 0))),
                  QStringLiteral("0"));
@@ -417,7 +417,7 @@ void TestErpServer::inconsistenciesAreRecordedAndCleared()
 
     // The list of a session that ended goes when another session records.
     const int ended = PQbackendPID(all.get());
-    all.reset();
+    all = PgConnPtr();
     QTRY_COMPARE(column(m_db->conn(), QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(ended)),
                  QStringLiteral("0"));
     TestDatabase::exec(c.get(), QStringLiteral("CALL pkg_inconsistencia_contabil.grava_inconsistencia()"));

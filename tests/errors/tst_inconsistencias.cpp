@@ -94,7 +94,7 @@ void TestInconsistencias::initTestCase()
 void TestInconsistencias::cleanupTestCase()
 {
     m_alias.reset();
-    m_session.reset();
+    m_session = PgConnPtr();
     m_db.reset();
 }
 

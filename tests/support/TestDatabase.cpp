@@ -8,8 +8,6 @@
 
 namespace consumo::test {
 
-void PgConnCloser::operator()(PGconn *c) const { PQfinish(c); }
-
 namespace {
 QString templateName()
 {
@@ -39,7 +37,7 @@ TestDatabase::TestDatabase(const QString &suiteName)
 
 TestDatabase::~TestDatabase()
 {
-    m_conn.reset();
+    m_conn = PgConnPtr();
     try {
         PgConnPtr admin = connectTo(QStringLiteral("dbname=postgres"));
         exec(admin.get(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_name));

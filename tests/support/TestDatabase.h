@@ -1,17 +1,14 @@
 #pragma once
 
+#include "data/PgHandles.h"
+
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-struct pg_conn;
-typedef struct pg_conn PGconn;
 
 namespace consumo::test {
 
-// Owns one libpq connection.
-struct PgConnCloser { void operator()(PGconn *c) const; };
-using PgConnPtr = std::unique_ptr<PGconn, PgConnCloser>;
+// Owns one libpq connection: the module's own owning type.
+using PgConnPtr = consumo::PgConnection;
 
 // A database of the suite's own, copied from the template that ./test loads
 // (schema and reference rows, no demo data), dropped when the fixture goes.
