@@ -399,6 +399,13 @@ Field Query::field(int column) const { return Field(m_result, m_row, column); }
 
 Field Query::fieldAt(int row, int column) const { return Field(m_result, row, column); }
 
-QVariant Query::value(int row, int column) const { return fieldAt(row, column).value(); }
+QVariant Query::value(int row, int column) const
+{
+    // The engine and the exports read every cell through here: the field lives
+    // only for this call, so it borrows the result (an aliasing pointer with no
+    // owner) instead of taking a share, which would count references per cell.
+    const std::shared_ptr<const QueryResult> borrowed(std::shared_ptr<const QueryResult>(), m_result.get());
+    return Field(borrowed, row, column).value();
+}
 
 } // namespace consumo

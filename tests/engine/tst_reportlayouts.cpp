@@ -8,6 +8,7 @@
 #include "engine/PdfExporter.h"
 #include "engine/Report.h"
 #include "base/ModuleError.h"
+#include "support/LayoutRows.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,10 +18,6 @@ using consumo::test::ModelProbe;
 
 namespace {
 
-const QStringList kColumns{"TIPO", "DOCUMENTO", "USUARIO", "CODIGO_FAMILIA", "DESC_FAMILIA",
-                           "CODIGO_OBJETO_CUSTO", "DESC_OBJETO_CUSTO", "CODIGO_MATERIAL", "DESC_MATERIAL",
-                           "UND_MATERIAL", "CODIGO_EMPENHO", "DESC_EMPENHO", "QUANTIDADE", "VALOR",
-                           "VALOR_UNITARIO_MEDIO", "P_DATA_INICIAL", "P_DATA_FINAL", "DESC_TIPO"};
 
 struct Movement {
     QString tipo;
@@ -57,7 +54,7 @@ void add(MemoryRowSource &rows, const Movement &m)
 // The rows in the order of the layout's statement: by family or by cost object.
 MemoryRowSource sample(const QString &layout)
 {
-    MemoryRowSource rows(kColumns);
+    MemoryRowSource rows(consumo::test::reportColumns());
     const bool byFamily = layout.startsWith("ppReport_F");
     for (const Movement &m : byFamily ? QList<Movement>{m1, m2, m3, m4} : QList<Movement>{m1, m2, m4, m3})
         add(rows, m);
@@ -67,7 +64,7 @@ MemoryRowSource sample(const QString &layout)
 // 150 rows of one family and cost object, a material each: several pages.
 MemoryRowSource manyRows()
 {
-    MemoryRowSource rows(kColumns);
+    MemoryRowSource rows(consumo::test::reportColumns());
     for (int i = 0; i < 150; ++i) {
         Movement m = m1;
         m.material = 1000 + i;
@@ -378,7 +375,7 @@ void TestReportLayouts::typeLevelKeptTogether()
     // share one page with their type header.
     int splitWithout = 0;
     for (int requisitions = 50; requisitions <= 80; ++requisitions) {
-        MemoryRowSource rows(kColumns);
+        MemoryRowSource rows(consumo::test::reportColumns());
         for (int i = 0; i < requisitions; ++i) {
             Movement m = m1;
             m.documento = QStringLiteral("REQ-%1").arg(i);
@@ -447,7 +444,7 @@ void TestReportLayouts::emptyResultGivesBlankPage()
 {
     QFETCH(QString, layout);
     Report report = load(layout);
-    const MemoryRowSource rows(kColumns);
+    const MemoryRowSource rows(consumo::test::reportColumns());
     report.setRowSource(&rows);
     const PageDocument doc = report.generate();
     QCOMPARE(doc.pageCount(), 1);

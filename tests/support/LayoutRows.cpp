@@ -6,11 +6,6 @@ namespace consumo::test {
 
 namespace {
 
-const QStringList kColumns{"TIPO", "DOCUMENTO", "USUARIO", "CODIGO_FAMILIA", "DESC_FAMILIA",
-                           "CODIGO_OBJETO_CUSTO", "DESC_OBJETO_CUSTO", "CODIGO_MATERIAL", "DESC_MATERIAL",
-                           "UND_MATERIAL", "CODIGO_EMPENHO", "DESC_EMPENHO", "QUANTIDADE", "VALOR",
-                           "VALOR_UNITARIO_MEDIO", "P_DATA_INICIAL", "P_DATA_FINAL", "DESC_TIPO"};
-
 // A small deterministic generator, the same on every platform.
 class Dice {
 public:
@@ -37,7 +32,7 @@ QStringList layoutNames()
 
 MemoryRowSource layoutRows(const QString &layout, int count, quint32 seed)
 {
-    MemoryRowSource rows(kColumns);
+    MemoryRowSource rows(reportColumns());
     Dice dice(seed);
     const bool byFamily = layout.startsWith(QLatin1String("ppReport_F"));
     // Outer, middle and type levels: run lengths drawn so that some groups
@@ -80,6 +75,15 @@ MemoryRowSource layoutRows(const QString &layout, int count, quint32 seed)
                      QString::fromUtf8(kind[1])});
     }
     return rows;
+}
+
+const QStringList &reportColumns()
+{
+    static const QStringList columns{"TIPO", "DOCUMENTO", "USUARIO", "CODIGO_FAMILIA", "DESC_FAMILIA",
+                                     "CODIGO_OBJETO_CUSTO", "DESC_OBJETO_CUSTO", "CODIGO_MATERIAL", "DESC_MATERIAL",
+                                     "UND_MATERIAL", "CODIGO_EMPENHO", "DESC_EMPENHO", "QUANTIDADE", "VALOR",
+                                     "VALOR_UNITARIO_MEDIO", "P_DATA_INICIAL", "P_DATA_FINAL", "DESC_TIPO"};
+    return columns;
 }
 
 } // namespace consumo::test

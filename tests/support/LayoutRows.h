@@ -4,6 +4,9 @@
 
 namespace consumo::test {
 
+// The columns of the report statements' results, in their order.
+const QStringList &reportColumns();
+
 // Rows shaped like the report statements' results, for any of the ten
 // layouts: in the order of the layout's groups, with groups of uneven sizes
 // (from one row to several pages), negative amounts and long names.
