@@ -3,7 +3,10 @@
 #include "export/ExportCell.h"
 #include "export/ExportError.h"
 
-#include <QSaveFile>
+#include "base/SafeFileWriter.h"
+
+#include <QFileDevice>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <charconv>
 #include <cmath>
@@ -45,7 +48,7 @@ public:
     void flush()
     {
         if (m_size > 0 && m_out.write(m_data.constData(), m_size) != m_size)
-            throw OutputFileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_path, m_out.errorString()),
+            throw OutputFileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(m_path, m_out.errorString()),
                                   m_path);
         m_size = 0;
     }
@@ -138,6 +141,33 @@ void appendInteger(CsvBuffer &buf, qint64 value)
     buf.grow(std::to_chars(p, p + 24, value).ptr - p);
 }
 
+// Whether a spreadsheet would read the text as a formula: its first
+// character, past any zero-width no-break spaces, is one that starts a formula
+// or a field a spreadsheet trims. A text that is a plain decimal number is a
+// number, never a formula.
+bool startsFormula(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QChar(0xFEFF))
+        ++i;
+    if (i == text.size())
+        return false;
+    switch (text.at(i).unicode()) {
+    case u'=':
+    case u'+':
+    case u'@':
+    case u'\t':
+    case u'\r':
+        return true;
+    case u'-': {
+        static const QRegularExpression number(QStringLiteral("^-[0-9]+([.,][0-9]+)?$"));
+        return !number.match(text).hasMatch();
+    }
+    default:
+        return false;
+    }
+}
+
 // Text as UTF-8, quoted when it holds a separator, a quote or a line break.
 void appendText(CsvBuffer &buf, QStringEncoder &utf8, QStringView text)
 {
@@ -186,6 +216,16 @@ void appendText(CsvBuffer &buf, QStringEncoder &utf8, QStringView text)
     buf.grow(end + quotes + 2 - start);
 }
 
+// A text cell a spreadsheet reads as text: one that would start a formula
+// goes behind an apostrophe, which a spreadsheet takes as "text follows".
+void appendTextCell(CsvBuffer &buf, QStringEncoder &utf8, QStringView text)
+{
+    if (startsFormula(text))
+        appendText(buf, utf8, QLatin1Char('\'') + text.toString());
+    else
+        appendText(buf, utf8, text);
+}
+
 void appendCell(CsvBuffer &buf, QStringEncoder &utf8, DateText &lastDate, const ExportCell &cell,
                 ExportColumn::Kind kind)
 {
@@ -218,7 +258,7 @@ void appendCell(CsvBuffer &buf, QStringEncoder &utf8, DateText &lastDate, const 
         return;
     }
     case ExportCell::Type::Text:
-        appendText(buf, utf8, cell.text());
+        appendTextCell(buf, utf8, cell.text());
         return;
     }
 }
@@ -232,27 +272,30 @@ CsvWriter::CsvWriter(QList<ExportColumn> columns)
 
 qint64 CsvWriter::write(ExportRows &rows, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw OutputFileError(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(path, file.errorString()), path);
-    const qint64 written = write(rows, file);
-    if (!file.commit())
-        throw OutputFileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()), path);
-    return written;
+    try {
+        SafeFileWriter file = SafeFileWriter::forPath(path);
+        file.open();
+        const qint64 written = write(rows, file.device(), path);
+        file.commit();
+        return written;
+    } catch (const FileWriteError &e) {
+        throw OutputFileError(e);
+    }
 }
 
-qint64 CsvWriter::write(ExportRows &rows, QIODevice &out)
+qint64 CsvWriter::write(ExportRows &rows, QIODevice &out, const QString &name)
 {
     const QList<int> fields = rows.fieldIndexes(m_columns);
     const auto *file = qobject_cast<const QFileDevice *>(&out);
-    CsvBuffer buf(out, file ? file->fileName() : QStringLiteral("CSV"));
-    QStringEncoder utf8(QStringEncoder::Utf8);
+    CsvBuffer buf(out, !name.isEmpty() ? name : file ? file->fileName() : QStringLiteral("CSV"));
+    // A U+FEFF at the start of a text is part of the text, never a header to drop.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
 
     buf.append("\xEF\xBB\xBF", 3);
     for (qsizetype c = 0; c < m_columns.size(); ++c) {
         if (c > 0)
             buf.append(';');
-        appendText(buf, utf8, m_columns.at(c).header);
+        appendTextCell(buf, utf8, m_columns.at(c).header);
     }
     buf.append("\r\n", 2);
 

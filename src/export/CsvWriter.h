@@ -12,7 +12,10 @@ namespace consumo {
 // the workstation's locale, no thousands separators, numbers with all their
 // digits, dates "dd/mm/yyyy" (timestamps "dd/mm/yyyy hh:mm:ss"), and RFC 4180
 // quotes: a field holding ";", a quote, CR or LF is quoted, inner quotes
-// doubled. The first line holds the columns' headers. Rows are written as
+// doubled. A text cell that a spreadsheet would read as a formula (it starts
+// with "=", "+", "-", "@", a tab or a carriage return) is written behind an
+// apostrophe; numbers and dates are never texts. The first line holds the
+// columns' headers. Rows are written as
 // they are read; nothing is kept.
 class CsvWriter {
 public:
@@ -20,12 +23,13 @@ public:
 
     void setProgressHandler(ExportProgress handler) { m_progress = std::move(handler); }
 
-    // Writes the file at path; an existing file is replaced only once every
-    // row is written, so a failure leaves it as it was. Throws OutputFileError
+    // Writes the file at path through a SafeFileWriter: an existing file is
+    // replaced only once every row is written, so a failure leaves it as it
+    // was; a link, device, FIFO or folder there is refused. Throws OutputFileError
     // when the file cannot be written. Returns the rows written.
     qint64 write(ExportRows &rows, const QString &path);
-    // Writes to an open device.
-    qint64 write(ExportRows &rows, QIODevice &out);
+    // Writes to an open device; name is the file named in messages.
+    qint64 write(ExportRows &rows, QIODevice &out, const QString &name = QString());
 
 private:
     QList<ExportColumn> m_columns;

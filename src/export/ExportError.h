@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileWriteError.h"
 #include "base/ModuleError.h"
 
 namespace consumo {
@@ -17,6 +18,7 @@ class OutputFileError : public ExportError {
 public:
     OutputFileError(const QString &message, const QString &path)
         : ExportError(message), m_path(path) {}
+    explicit OutputFileError(const FileWriteError &e) : ExportError(e.message()), m_path(e.path()) {}
     const QString &path() const noexcept { return m_path; }
 
 private:

@@ -8,16 +8,15 @@
 
 namespace consumo {
 
-XlsxWorkbook::XlsxWorkbook(const QString &path)
-    : m_path(path)
+XlsxWorkbook::XlsxWorkbook(const QByteArray &nativePath, const QByteArray &scratchFolder, const QString &shownPath)
+    : m_path(shownPath), m_scratchFolder(scratchFolder)
 {
-    QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = tmpdir.data();
-    m_workbook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    options.tmpdir = m_scratchFolder.data();
+    m_workbook = workbook_new_opt(nativePath.constData(), &options);
     if (!m_workbook)
-        throw ExportError(QStringLiteral("Não foi possível iniciar a planilha %1.").arg(path));
+        throw ExportError(QStringLiteral("Não foi possível iniciar a planilha %1.").arg(shownPath));
 }
 
 XlsxWorkbook::~XlsxWorkbook()
@@ -30,8 +29,9 @@ lxw_worksheet *XlsxWorkbook::addSheet(const QString &name)
 {
     lxw_worksheet *sheet = workbook_add_worksheet(m_workbook, name.toUtf8().constData());
     if (!sheet)
-        throw OutputFileError(QStringLiteral("Não foi possível criar a folha \"%1\" da planilha: a pasta temporária %2 "
-                                             "não aceita arquivos.").arg(name, QDir::toNativeSeparators(QDir::tempPath())),
+        throw OutputFileError(QStringLiteral("Não foi possível gravar o arquivo %1: a pasta %2 não aceita os arquivos "
+                                             "provisórios da folha \"%3\".")
+                                  .arg(m_path, QFile::decodeName(m_scratchFolder), name),
                               m_path);
     return sheet;
 }
@@ -54,7 +54,6 @@ void XlsxWorkbook::close()
 void XlsxWorkbook::check(int status, const QString &place) const
 {
     const auto error = lxw_error(status);
-    const QString detail = QString::fromUtf8(lxw_strerror(error));
     const QString where = place.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(place);
     switch (error) {
     case LXW_NO_ERROR:
@@ -68,7 +67,11 @@ void XlsxWorkbook::check(int status, const QString &place) const
     case LXW_ERROR_ZIP_INTERNAL_ERROR:
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
-        throw OutputFileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_path, detail), m_path);
+        // The library says no more than that a file operation failed; the
+        // folder (full, read-only, removed) is the usual reason.
+        throw OutputFileError(QStringLiteral("Não foi possível gravar o arquivo %1: a gravação da planilha falhou "
+                                             "(disco cheio, pasta sem permissão ou removida).").arg(m_path),
+                              m_path);
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
         throw ExportError(QStringLiteral("Memória insuficiente para gravar a planilha."));
     case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
@@ -77,7 +80,8 @@ void XlsxWorkbook::check(int status, const QString &place) const
     case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
         throw ExportError(QStringLiteral("Uma célula fica fora dos limites de uma planilha%1.").arg(where));
     default:
-        throw ExportError(QStringLiteral("Não foi possível gravar a planilha%1: %2").arg(where, detail));
+        throw ExportError(QStringLiteral("Não foi possível gravar a planilha%1: erro %2 da biblioteca de planilhas.")
+                              .arg(where).arg(status));
     }
 }
 

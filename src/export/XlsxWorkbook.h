@@ -14,8 +14,9 @@ namespace consumo {
 // destroying it unclosed discards everything.
 class XlsxWorkbook {
 public:
-    // Writes to path when closed; temporary files go to the system's temporary folder.
-    explicit XlsxWorkbook(const QString &path);
+    // Writes to the file named by nativePath when closed; the library's
+    // scratch files go to scratchFolder. shownPath names the file in messages.
+    XlsxWorkbook(const QByteArray &nativePath, const QByteArray &scratchFolder, const QString &shownPath);
     ~XlsxWorkbook();
     XlsxWorkbook(const XlsxWorkbook &) = delete;
     XlsxWorkbook &operator=(const XlsxWorkbook &) = delete;
@@ -33,6 +34,7 @@ public:
 
 private:
     QString m_path;
+    QByteArray m_scratchFolder;
     lxw_workbook *m_workbook = nullptr;
 };
 

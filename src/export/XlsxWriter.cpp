@@ -5,11 +5,11 @@
 #include "export/SpreadsheetFormat.h"
 #include "export/XlsxWorkbook.h"
 
-#include <QDir>
+#include "base/SafeFileWriter.h"
+
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <xlsxwriter.h>
 
 namespace consumo {
@@ -19,6 +19,7 @@ namespace {
 constexpr qint64 kProgressEvery = 4096;
 constexpr qint64 kMaxDataRows = LXW_ROW_MAX - 1; // below the header row
 constexpr double kMaxWidth = 60;
+constexpr qsizetype kMaxCellText = 32767; // characters a cell holds
 
 // The formats a column's cells take, all owned by the workbook.
 struct ColumnFormats {
@@ -67,12 +68,43 @@ private:
 // "_xHHHH_", which a spreadsheet reads back as the character; text that
 // already looks like such an escape gets its underscore escaped, or it would
 // be read back as another character.
-QByteArray cellText(QStringView text)
+QString escaped(QStringView text)
 {
     if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
-        return text.toUtf8();
+        return text.toString();
     static const QRegularExpression escape(QStringLiteral("_(?=[xX][0-9A-Fa-f]{4}_)"));
-    return text.toString().replace(escape, QStringLiteral("_x005F_")).toUtf8();
+    return text.toString().replace(escape, QStringLiteral("_x005F_"));
+}
+
+// Characters as the library counts them: a surrogate pair is one.
+qsizetype codePoints(const QString &text)
+{
+    qsizetype n = text.size();
+    for (QChar c : text)
+        n -= c.isLowSurrogate() ? 1 : 0;
+    return n;
+}
+
+// A cell holds at most 32 767 characters: a longer text is cut and ends with
+// a mark that tells it was cut and how long it was, so the workbook is
+// written all the same.
+QByteArray cellText(QStringView text)
+{
+    QString cell = escaped(text);
+    if (cell.size() <= kMaxCellText || codePoints(cell) <= kMaxCellText)
+        return cell.toUtf8();
+    const QString mark = QStringLiteral(" [… texto cortado: %1 caracteres no total]").arg(text.size());
+    qsizetype keep = kMaxCellText - mark.size();
+    for (;;) {
+        if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+            --keep;
+        cell = escaped(text.left(keep)) + mark;
+        const qsizetype length = codePoints(cell);
+        if (length <= kMaxCellText)
+            return cell.toUtf8();
+        // Escapes make the cell longer than the text: shrink in proportion.
+        keep = qMin(keep - 1, keep * (kMaxCellText - mark.size()) / (length - mark.size()));
+    }
 }
 
 bool excelDate(const QDate &d) { return d.year() >= 1900 && d.year() <= 9999; }
@@ -121,27 +153,6 @@ int writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const ExportCe
     return 0;
 }
 
-void copyInto(QFile &from, QSaveFile &to, const QString &path)
-{
-    const auto failed = [&](const QString &reason) {
-        return OutputFileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, reason), path);
-    };
-    if (!from.open(QIODevice::ReadOnly))
-        throw failed(from.errorString());
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = from.read(block.data(), block.size());
-        if (n < 0)
-            throw failed(from.errorString());
-        if (n == 0)
-            break;
-        if (to.write(block.constData(), n) != n)
-            throw failed(to.errorString());
-    }
-    if (!to.commit())
-        throw failed(to.errorString());
-}
-
 QString place(qint64 row, const ExportColumn &column)
 {
     if (row == 0)
@@ -183,21 +194,22 @@ qint64 XlsxWriter::write(ExportRows &rows, const QString &path)
         throw ExportError(QStringLiteral("O resultado tem %1 linhas; uma planilha comporta no máximo %2.")
                               .arg(known).arg(kMaxDataRows));
 
-    // The target is replaced only when the whole workbook is there: it is
-    // built in a temporary file, then copied into the target's save file.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw OutputFileError(QStringLiteral("Não foi possível criar o arquivo %1: %2").arg(path, out.errorString()), path);
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/consumo-XXXXXX.xlsx"));
-    if (!scratch.open())
-        throw OutputFileError(QStringLiteral("Não foi possível criar um arquivo temporário em %1: %2")
-                                  .arg(QDir::toNativeSeparators(QDir::tempPath()), scratch.errorString()),
-                              path);
-    scratch.close();
+    // The target is replaced only when the whole workbook is there: the
+    // library writes it into a temporary file beside the target, and keeps its
+    // own scratch files in the same folder, so that a full system temporary
+    // folder does not matter.
+    SafeFileWriter out = SafeFileWriter::forPath(path);
+    try {
+        out.open();
+    } catch (const FileWriteError &e) {
+        throw OutputFileError(e);
+    }
+    const qsizetype slash = out.nativePath().lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : out.nativePath().left(qMax<qsizetype>(slash, 1));
 
     qint64 count = 0;
     {
-        XlsxWorkbook book(scratch.fileName());
+        XlsxWorkbook book(out.temporaryNativePath(), folder, path);
         lxw_worksheet *sheet = book.addSheet(rowsSheetName());
         lxw_worksheet *filter = book.addSheet(filterSheetName());
         FormatSet formats(book);
@@ -243,7 +255,11 @@ qint64 XlsxWriter::write(ExportRows &rows, const QString &path)
         book.close();
     }
 
-    copyInto(scratch, out, path);
+    try {
+        out.commit();
+    } catch (const FileWriteError &e) {
+        throw OutputFileError(e);
+    }
     if (m_progress)
         m_progress(count);
     return count;

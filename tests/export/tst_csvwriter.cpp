@@ -99,7 +99,25 @@ void TestCsvWriter::values_data()
     QTest::newRow("not a number") << Kind::Number << QVariant(std::numeric_limits<double>::quiet_NaN())
                                   << QByteArray("NaN");
     QTest::newRow("minus infinity") << Kind::Number << QVariant(-std::numeric_limits<double>::infinity())
-                                    << QByteArray("-Infinity");
+                                    << QByteArray("'-Infinity");
+
+    // Texts a spreadsheet would run as formulas are read as texts.
+    QTest::newRow("formula") << Kind::Plain << QVariant("=1+1") << QByteArray("'=1+1");
+    QTest::newRow("formula after a plus") << Kind::Plain << QVariant("+1+1") << QByteArray("'+1+1");
+    QTest::newRow("command after a minus") << Kind::Plain << QVariant("-2+3+cmd|' /C calc'!A0")
+                                           << QByteArray("'-2+3+cmd|' /C calc'!A0");
+    QTest::newRow("function after an at") << Kind::Plain << QVariant("@SUM(A1)") << QByteArray("'@SUM(A1)");
+    QTest::newRow("hyperlink, quoted") << Kind::Plain << QVariant("=HYPERLINK(\"http://x\";\"a\")")
+                                       << QByteArray("\"'=HYPERLINK(\"\"http://x\"\";\"\"a\"\")\"");
+    QTest::newRow("leading tab") << Kind::Plain << QVariant("\t=1") << QByteArray("'\t=1");
+    QTest::newRow("leading carriage return") << Kind::Plain << QVariant("\r=1") << QByteArray("\"'\r=1\"");
+    QTest::newRow("formula behind a byte-order mark") << Kind::Plain << QVariant(QChar(0xFEFF) + QStringLiteral("=2+2"))
+                                                      << QByteArray("'\xEF\xBB\xBF=2+2");
+    QTest::newRow("byte-order mark kept") << Kind::Plain << QVariant(QChar(0xFEFF) + QStringLiteral("abc"))
+                                          << QByteArray("\xEF\xBB\xBF" "abc");
+    QTest::newRow("formula in a number column") << Kind::Number << QVariant("=1+1") << QByteArray("'=1+1");
+    QTest::newRow("negative number text in a plain column") << Kind::Plain << QVariant("-12,5") << QByteArray("-12,5");
+    QTest::newRow("equals inside") << Kind::Plain << QVariant("a=1") << QByteArray("a=1");
 
     QTest::newRow("date") << Kind::Date << QVariant(day) << QByteArray("01/03/2024");
     QTest::newRow("date in a plain column") << Kind::Plain << QVariant(day) << QByteArray("01/03/2024");

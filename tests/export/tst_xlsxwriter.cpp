@@ -70,10 +70,12 @@ private slots:
 
     void readsBackTheRows();
     void sheetLayout();
+    void textNeverBecomesAFormula_data();
     void textNeverBecomesAFormula();
     void filterSheet();
     void emptyResult();
-    void overlongTextIsRefused();
+    void overlongTextIsCut_data();
+    void overlongTextIsCut();
     void tooManyRowsAreRefused();
     void failedRowsLeaveTheFileAsItWas();
     void unwritableTarget_data();
@@ -155,15 +157,29 @@ void TestXlsxWriter::sheetLayout()
     QCOMPARE(probe.cell(1, "E2").value, QString("45352")); // 01/03/2024 as a spreadsheet counts days
 }
 
+void TestXlsxWriter::textNeverBecomesAFormula_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("equals") << "=SOMA(1;2)";
+    QTest::newRow("plus") << "+1+1";
+    QTest::newRow("minus and a command") << "-2+3+cmd|' /C calc'!A0";
+    QTest::newRow("at") << "@SUM(A1)";
+    QTest::newRow("hyperlink") << "=HYPERLINK(\"http://x\";\"a\")";
+    QTest::newRow("behind a byte-order mark") << QChar(0xFEFF) + QStringLiteral("=2+2");
+}
+
 void TestXlsxWriter::textNeverBecomesAFormula()
 {
+    QFETCH(QString, text);
     MemoryRowSource source(kFields);
-    source.addRow({"=SOMA(1;2)", "=1+1"});
-    writeXlsx(source, m_path);
+    source.addRow({text, "=1+1"});
+    writeXlsx(source, m_path, {text});
     const XlsxProbe probe(m_path);
     QCOMPARE(probe.cell(1, "A2").type, QString("inlineStr"));
-    QCOMPARE(probe.cell(1, "A2").value, QString("=SOMA(1;2)"));
+    QCOMPARE(probe.cell(1, "A2").value, text);
     QCOMPARE(probe.cell(1, "B2").type, QString("inlineStr")); // not a number either
+    QCOMPARE(probe.cell(2, "A1").type, QString("inlineStr"));
+    QCOMPARE(probe.cell(2, "A1").value, text);
 }
 
 void TestXlsxWriter::filterSheet()
@@ -187,20 +203,44 @@ void TestXlsxWriter::emptyResult()
     QCOMPARE(XlsxProbe(m_path).autoFilter(1), QString("A1:F1"));
 }
 
-void TestXlsxWriter::overlongTextIsRefused()
+void TestXlsxWriter::overlongTextIsCut_data()
 {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("at the limit") << QString(32767, u'x') << false;
+    QTest::newRow("one over") << QString(32768, u'x') << true;
+    QTest::newRow("a long cost-object line") << QStringLiteral("Objetos de Custo: ") + QString("1234567, ").repeated(10000)
+                                             << true;
+    // Characters beyond the basic plane take two UTF-16 units but count once.
+    QTest::newRow("pairs under the limit") << QString::fromUtf8("\U0001F600").repeated(20000) << false;
+    QTest::newRow("pairs over the limit") << QString::fromUtf8("\U0001F600").repeated(40000) << true;
+    QTest::newRow("escapes over the limit") << QStringLiteral("_x0041_").repeated(5000) << true;
+}
+
+void TestXlsxWriter::overlongTextIsCut()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, cut);
     MemoryRowSource source(kFields);
     source.addRow({"curto"});
-    source.addRow({QString(32768, u'x')});
-    try {
-        writeXlsx(source, m_path);
-        QFAIL("no error");
-    } catch (const OutputFileError &) {
-        QFAIL("not a file error");
-    } catch (const ExportError &e) {
-        QVERIFY2(e.message().contains("linha 2, coluna \"Material\""), qPrintable(e.message()));
+    source.addRow({text});
+    QCOMPARE(writeXlsx(source, m_path, {text}), qint64(2));
+    const XlsxProbe probe(m_path);
+    QCOMPARE(probe.cell(1, "A2").value, QString("curto"));
+    for (QString value : {probe.cell(1, "A3").value, probe.cell(2, "A1").value}) {
+        value.replace(QLatin1String("_x005F_"), QLatin1String("_")); // as a spreadsheet reads it
+        if (!cut) {
+            QCOMPARE(value.size(), text.size());
+            QCOMPARE(value, text);
+            continue;
+        }
+        const QString mark = QStringLiteral(" [… texto cortado: %1 caracteres no total]").arg(text.size());
+        QVERIFY2(value.endsWith(mark), qPrintable(value.right(80)));
+        const QString kept = value.chopped(mark.size());
+        QVERIFY2(text.startsWith(kept), qPrintable(QString::number(value.size()) + " " + value.left(40)));
+        QVERIFY(kept.size() > 30000 / 2);
+        QVERIFY(value.toUcs4().size() <= 32767);
     }
-    QCOMPARE(test::filesIn(m_dir.path()), QStringList{});
 }
 
 void TestXlsxWriter::tooManyRowsAreRefused()
