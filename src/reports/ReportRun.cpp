@@ -108,6 +108,10 @@ void ReportRun::bind(Query &q, const ReportFilter &filter, const ReportChoice &c
     q.paramByName(choice.levelSwitch).setDouble(choice.levelSwitchValue);
     q.paramByName(QStringLiteral("exibe_material")).setDouble(choice.exibeMaterial);
     q.paramByName(QStringLiteral("TODOS_OBJ_CUSTO")).setDouble(m_stage.allFlag);
+    if (m_stage.written)
+        q.paramByName(QStringLiteral("LISTA_OBJ_CUSTO")).setNull();
+    else
+        q.paramByName(QStringLiteral("LISTA_OBJ_CUSTO")).setText(listaNumeros(m_stage.codes));
     q.paramByName(QStringLiteral("VALOR")).setInteger(filter.valueBasis);
 }
 
@@ -129,7 +133,11 @@ Report &ReportRun::prepare()
 
     m_validaObjetoCusto.close();
     m_stage = CostObjectStage();
-    m_stage = CostObjectStaging(m_validaObjetoCusto).stage(filter.costObjects);
+    // A session that cannot write (a hot standby, a read-only default) gets
+    // the codes as a parameter instead of the scratch list.
+    const auto session = SessaoSomenteLeitura() ? CostObjectStaging::Session::ReadOnly
+                                                : CostObjectStaging::Session::Writable;
+    m_stage = CostObjectStaging(m_validaObjetoCusto, session).stage(filter.costObjects);
 
     writeCaptions(filter);
 
