@@ -125,7 +125,7 @@ void ReportRun::bindAtOpen(Query &q)
     q.paramByName(QStringLiteral("codigo_grupo")).setDouble(now.group.value);
 }
 
-Report &ReportRun::prepare()
+Report &ReportRun::prepare(Reading reading)
 {
     const ReportFilter filter = m_sources.filter();
     setStatementTexts(filter.details);
@@ -151,7 +151,14 @@ Report &ReportRun::prepare()
     bind(q, filter, m_choice);
     report.setLabelCaption(m_choice.costObjectLabel,
                            filter.costObjects.isEmpty() ? ReportCaptions::allCostObjects() : m_stage.caption);
-    pipeline.open();
+    if (reading == Reading::Forward) {
+        // Read once by an export: never reopened by a layout.
+        pipeline.setAutoOpen(false);
+        bindAtOpen(q);
+        q.openForward();
+    } else {
+        pipeline.open();
+    }
     return report;
 }
 
