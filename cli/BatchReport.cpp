@@ -101,7 +101,9 @@ void BatchReport::produce(const BatchOptions &options, const OutputFile &output,
 void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const CompanyList &companies,
                              const OutputFile &output, Progress &progress)
 {
-    Report &report = run.prepare();
+    // Rows stream from the server into the writer: memory does not follow
+    // the row count.
+    Report &report = run.prepare(ReportRun::Reading::Forward);
     const ClosedAtEnd closer{run};
     // The captions the layout's print handlers would write: the export's
     // headers and filter lines are the printed report's.
@@ -110,7 +112,7 @@ void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const C
         report.raiseBandBeforePrint(labels.commitmentBand);
     report.setLabelCaption(labels.warehouse, ReportCaptions::warehouse(filter.warehouse, report.name()));
 
-    const Query &statement =
+    Query &statement =
         run.lastChoice().query == QLatin1String("Q_Relatorio") ? run.Q_Relatorio() : run.Q_RelatorioObjetoCusto();
     QueryRows rows(statement);
     const QList<ExportColumn> columns = LayoutColumns::describe(report, rows.fieldNames());

@@ -59,6 +59,9 @@ void bind(consumo::Query &q, int valor, const Filter &f)
             p.setDouble(f.material);
         else if (name == QLatin1String("TODOS_OBJ_CUSTO"))
             p.setDouble(f.costObject == 0 ? 1 : 0);
+        else if (name == QLatin1String("LISTA_OBJ_CUSTO"))
+            p.setNull();   // the staged list is read
+
         else if (name.startsWith(QLatin1String("CODIGO_")) || name == QLatin1String("TIPO"))
             p.setDouble(0);
         else   // ESTOQUE, ADMATERIAL, ADSERVICO, EXIBE_*

@@ -1,14 +1,23 @@
 -- Deterministic demo data of the substitute ERP.
---   psql -v tamanho=N -f generate.sql      (N = 1: small set; 50: over a million stock movements)
--- Every value comes from a hash of the row number, so the same size on the
--- same day always gives the same rows. Movements are dated over the two years
--- up to the day the script runs (the last ones fall on that day), so the
+--   psql -v tamanho=N [-v anos=A] -f generate.sql
+--   N = 1: small set; 50: over a million stock movements over two years.
+--   A: years of history (2 by default), at the same number of movements a day.
+-- Every value comes from a hash of the row number, so the same size and years
+-- on the same day always give the same rows. Movements are dated over the
+-- years up to the day the script runs (the last ones fall on that day), so the
 -- current month always has data. Set-based: no row-by-row loops.
 \set ON_ERROR_STOP on
 SET client_min_messages = warning;
-SELECT greatest(1, :tamanho)::int AS t \gset
--- First day of the movements: 729 days before today, so that the span ends today.
-SELECT current_date - 729 AS inicio, current_date AS hoje \gset
+\if :{?anos}
+\else
+\set anos 2
+\endif
+SELECT greatest(1, :tamanho)::int AS t, greatest(1, :anos)::int AS anos \gset
+-- First day of the movements: 365 days a year before today, less one, so that
+-- the span ends today. The counts of each kind of document grow with the span.
+SELECT 365 * :anos - 1 AS dias, 1500 * :t * :anos / 2 AS n_nf, 5000 * :t * :anos / 2 AS n_req,
+       1000 * :t * :anos / 2 AS n_rp, 500 * :t * :anos / 2 AS n_dev \gset
+SELECT current_date - :dias AS inicio, current_date AS hoje \gset
 
 -- Uniform number in [0, 1) from a row number and a salt.
 CREATE FUNCTION pg_temp.u(n numeric, s numeric) RETURNS float8
@@ -173,7 +182,7 @@ INSERT INTO karvo_mat.categoria_nota_entrada VALUES
  (1, 'Compra para estoque'), (2, 'Compra para consumo'), (3, 'Serviço tomado'), (4, 'Importação');
 
 -- ------------------------------------------------------------ invoices (purchases)
--- Dates over the two years up to today; about 30% of items applied directly
+-- Dates over the years up to today; about 30% of items applied directly
 -- (every service item is); 2% of invoices without category.
 CREATE TEMP TABLE nmat AS SELECT count(*) AS n FROM karvo_mat.material;
 
@@ -182,11 +191,11 @@ INSERT INTO karvo_mat.nota_entrada (sequencial_nota_entrada, sequencial_categori
 SELECT n,
        CASE WHEN pg_temp.u(n, 21) < 0.02 THEN NULL ELSE 1 + pg_temp.k(n, 22, 4) END,
        100000 + n * 7 % 900000,
-       date :'inicio' + (n * 729 / (1500 * :t))::int,
+       date :'inicio' + (n * :dias / :n_nf)::int,
        CASE WHEN pg_temp.u(n, 23) < 0.85 THEN 1 ELSE 2 + pg_temp.k(n, 24, 2) END,
        (ARRAY[1, 1, 2, 3, 7, 12])[1 + pg_temp.k(n, 25, 6)],
        u.nome
-  FROM generate_series(1, 1500 * :t) n JOIN usuarios u ON u.i = pg_temp.k(n, 26, 10);
+  FROM generate_series(1, :n_nf) n JOIN usuarios u ON u.i = pg_temp.k(n, 26, 10);
 
 INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado,
                                     quantidade, valor_unitario, aplicacao_direta)
@@ -196,7 +205,7 @@ SELECT s.nota, s.item, m.codigo_material,
        round((2 + 400 * pg_temp.u(m.codigo_material, 36) * (0.9 + 0.2 * pg_temp.u(s.id, 37)))::numeric, 4),
        CASE WHEN m.tipo_material = 'S' OR pg_temp.u(s.id, 38) < 0.25 THEN 1 ELSE 0 END
   FROM (SELECT n AS nota, i AS item, n * 10 + i AS id
-          FROM generate_series(1, 1500 * :t) n, generate_series(1, 3) i) s
+          FROM generate_series(1, :n_nf) n, generate_series(1, 3) i) s
   JOIN karvo_mat.material m ON m.codigo_material = 1 + pg_temp.k(s.id, 31, (SELECT n FROM nmat));
 
 INSERT INTO karvo_mat.objeto_custo_item_entrada (sequencial_nota_entrada, codigo_material, codigo_almoxarifado,
@@ -229,9 +238,9 @@ SELECT extract(year FROM d)::int, n, tipo, d,
        CASE WHEN pg_temp.u(n, 53) < 0.8 THEN us.nome END,
        uc.nome
   -- from 06:00 of the first day to 12:00 today; items are served up to 10 hours later
-  FROM (SELECT n, date :'inicio' + interval '6 hours' + (n::float8 * 729.25 / (5000 * :t)) * interval '1 day' AS d,
+  FROM (SELECT n, date :'inicio' + interval '6 hours' + (n::float8 * (:dias + 0.25) / :n_req) * interval '1 day' AS d,
                (ARRAY[1, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 6])[1 + pg_temp.k(n, 51, 12)] AS tipo
-          FROM generate_series(1, 5000 * :t) n) s
+          FROM generate_series(1, :n_req) n) s
   JOIN usuarios us ON us.i = pg_temp.k(n, 54, 10)
   JOIN usuarios uc ON uc.i = pg_temp.k(n, 55, 10);
 
@@ -275,10 +284,10 @@ SELECT i.sequencial_material, i.codigo_material, i.codigo_almoxarifado, i.data_a
 INSERT INTO karvo_ven.requisicao_produto (id_requisicao_produto, codigo_tipo_movimentacao, codigo_almoxarifado,
                                           data_movimento, documento)
 SELECT n, CASE WHEN pg_temp.u(n, 81) < 0.9 THEN 5 ELSE 3 END, 1 + pg_temp.k(n, 82, 12),
-       date :'inicio' + interval '6 hours' + (n::float8 * 729 / (1000 * :t)) * interval '1 day'
+       date :'inicio' + interval '6 hours' + (n::float8 * :dias / :n_rp) * interval '1 day'
          + pg_temp.k(n, 83, 50000) * interval '1 second',
        CASE WHEN pg_temp.u(n, 84) < 0.6 THEN 'RP-' || n END
-  FROM generate_series(1, 1000 * :t) n;
+  FROM generate_series(1, :n_rp) n;
 
 CREATE TEMP TABLE nprod AS SELECT count(*) AS n FROM karvo_ven.produto;
 CREATE TEMP TABLE rp_item AS
@@ -327,8 +336,8 @@ SELECT q.id_rp, q.item,
 -- 400,000,000; 10% without ledger entry.
 INSERT INTO karvo_mat.devolucao (ano_devolucao, numero_devolucao, codigo_almoxarifado, data, usuario)
 SELECT extract(year FROM dd.d)::int, n, ir.codigo_almoxarifado, dd.d, u.nome
-  FROM generate_series(1, 500 * :t) n
-  JOIN req_item q ON q.id = (1 + pg_temp.k(n, 101, 5000 * :t)) * 4 + 1
+  FROM generate_series(1, :n_dev) n
+  JOIN req_item q ON q.id = (1 + pg_temp.k(n, 101, :n_req)) * 4 + 1
   CROSS JOIN LATERAL (SELECT least(q.data_atendimento + interval '2 days' + pg_temp.k(n, 102, 20000) * interval '1 second',
                                    date :'hoje' + interval '23 hours 59 minutes') AS d) dd
   JOIN karvo_mat.item_requisicao ir ON (ir.ano_requisicao, ir.numero_requisicao, ir.item) = (q.ano_requisicao, q.numero_requisicao, q.item)
@@ -344,7 +353,7 @@ SELECT d.ano_devolucao, d.numero_devolucao, i,
   FROM karvo_mat.devolucao d
   CROSS JOIN generate_series(1, 2) i
   JOIN karvo_mat.item_requisicao ir
-    ON ir.numero_requisicao = 1 + pg_temp.k(d.numero_devolucao, 101, 5000 * :t) AND ir.item = i;
+    ON ir.numero_requisicao = 1 + pg_temp.k(d.numero_devolucao, 101, :n_req) AND ir.item = i;
 
 INSERT INTO karvo_mat.conta_corrente_estoque (sequencial_material, codigo_material, codigo_almoxarifado,
                                               data_movimento, origem, entrada_saida, quantidade,

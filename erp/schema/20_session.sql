@@ -44,9 +44,14 @@ RETURNS text LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog A
   SELECT karvo.id_sessao(a.pid, a.backend_start) FROM pg_stat_get_activity(pg_backend_pid()) a;
 $$;
 
--- Removes the rows of sessions that have ended. A row stays while a backend with
--- its pid runs whose start cannot be read; rows another session has locked are
--- left for a later purge instead of waiting for it.
+-- Removes the rows of sessions that have ended. The session ids in the table
+-- are read one by one down the index (one probe per session, however many rows
+-- each holds), so the purge costs what the sessions number and what is stale,
+-- not every live session's rows. Only an id of this server's form (pid.start)
+-- whose backend is gone is stale; any other id is never one of this server's
+-- sessions and is left alone, never read as a number. A row stays while a
+-- backend with its pid runs whose start cannot be read; rows another session
+-- has locked are left for a later purge instead of waiting for it.
 CREATE OR REPLACE FUNCTION karvo.limpa_sessoes_encerradas()
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 DECLARE
@@ -57,13 +62,25 @@ BEGIN
   PERFORM pg_stat_clear_snapshot();
   FOREACH v_tabela IN ARRAY ARRAY['clausula_in_sessao', 'karvo_session_sessao'] LOOP
     EXECUTE format($q$
+      WITH RECURSIVE ids (sessao) AS (
+        (SELECT x.sessao FROM karvo.%1$I x ORDER BY x.sessao LIMIT 1)
+        UNION ALL
+        SELECT (SELECT x.sessao FROM karvo.%1$I x WHERE x.sessao > ids.sessao ORDER BY x.sessao LIMIT 1)
+          FROM ids
+         WHERE ids.sessao IS NOT NULL),
+      encerradas AS (
+        SELECT ids.sessao
+          FROM ids
+         WHERE CASE WHEN ids.sessao ~ '^[0-9]{1,9}\.[0-9]{1,18}$'
+                    THEN NOT EXISTS (
+                           SELECT 1 FROM pg_stat_get_activity(NULL) a
+                            WHERE a.pid = split_part(ids.sessao, '.', 1)::integer
+                              AND (a.backend_start IS NULL
+                                   OR karvo.id_sessao(a.pid, a.backend_start) = ids.sessao))
+                    ELSE false END)
       DELETE FROM karvo.%1$I s
        WHERE s.ctid IN (SELECT x.ctid FROM karvo.%1$I x
-                         WHERE NOT EXISTS (
-                               SELECT 1 FROM pg_stat_get_activity(NULL) a
-                                WHERE a.pid = split_part(x.sessao, '.', 1)::integer
-                                  AND (a.backend_start IS NULL
-                                       OR karvo.id_sessao(a.pid, a.backend_start) = x.sessao))
+                         WHERE x.sessao IN (SELECT e.sessao FROM encerradas e)
                            FOR UPDATE SKIP LOCKED)$q$, v_tabela);
   END LOOP;
 END

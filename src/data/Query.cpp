@@ -214,7 +214,7 @@ QVariant Field::value() const
 
 Query::Query(const QString &databaseName) : m_databaseName(databaseName) {}
 
-Query::~Query() = default;
+Query::~Query() { endForward(true); }
 
 void Query::clearSql()
 {
@@ -275,7 +275,16 @@ void Query::open() { execute(true); }
 
 void Query::execSQL() { execute(false); }
 
-void Query::execute(bool expectRows)
+// What a statement was sent with: the session's encoding and DateStyle, read
+// from the connection at that moment, and the result when it came back whole.
+struct Query::Sent {
+    PGconn *conn = nullptr;
+    ClientEncoding encoding;
+    ServerDateText dates;
+    PgResult result;
+};
+
+Query::Sent Query::send(bool streamed)
 {
     close();
     prepareParams();
@@ -283,11 +292,14 @@ void Query::execute(bool expectRows)
     Database *db = Database::find(m_databaseName);
     if (!db)
         throw DatabaseError(QStringLiteral("Banco de dados '%1' não encontrado.").arg(m_databaseName));
-    PGconn *conn = db->connection();
+    Sent sent;
+    sent.conn = db->connection();
+    PGconn *conn = sent.conn;
     // The session's own settings, whatever the host chose: never changed, read.
-    const ClientEncoding encoding = ClientEncoding::named(parameterStatus(conn, "client_encoding"),
-                                                          parameterStatus(conn, "server_encoding"));
-    const ServerDateText dates = ServerDateText::forDateStyle(parameterStatus(conn, "DateStyle"));
+    sent.encoding = ClientEncoding::named(parameterStatus(conn, "client_encoding"),
+                                          parameterStatus(conn, "server_encoding"));
+    sent.dates = ServerDateText::forDateStyle(parameterStatus(conn, "DateStyle"));
+    const ClientEncoding &encoding = sent.encoding;
 
     const int n = int(m_params.size());
     std::vector<Oid> types(size_t(n), 0);
@@ -334,23 +346,90 @@ void Query::execute(bool expectRows)
     }
 
     const QByteArray text = encoding.encode(m_pgText);
-    // Without parameters the simple protocol is used, so a text may hold several statements.
-    PgResult res(n == 0 ? PQexec(conn, text.constData())
-                        : PQexecParams(conn, text.constData(), n, types.data(), values.data(), nullptr,
-                                       nullptr, 0));
-    const ExecStatusType status = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        const char *state = res ? PQresultErrorField(res.get(), PG_DIAG_SQLSTATE) : nullptr;
-        throw DatabaseError(serverMessage(res.get(), conn, encoding), QString::fromLatin1(state ? state : ""));
+    if (streamed) {
+        if (!PQsendQueryParams(conn, text.constData(), n, types.data(), values.data(), nullptr, nullptr, 0))
+            throw DatabaseError(serverMessage(nullptr, conn, encoding));
+        // Fails only when no query is under way, which the line above rules out.
+        PQsetSingleRowMode(conn);
+        return sent;
     }
+    // Without parameters the simple protocol is used, so a text may hold several statements.
+    sent.result = PgResult(n == 0 ? PQexec(conn, text.constData())
+                                  : PQexecParams(conn, text.constData(), n, types.data(), values.data(), nullptr,
+                                                 nullptr, 0));
+    const ExecStatusType status = sent.result ? PQresultStatus(sent.result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const char *state = sent.result ? PQresultErrorField(sent.result.get(), PG_DIAG_SQLSTATE) : nullptr;
+        throw DatabaseError(serverMessage(sent.result.get(), conn, encoding), QString::fromLatin1(state ? state : ""));
+    }
+    return sent;
+}
+
+void Query::execute(bool expectRows)
+{
+    Sent sent = send(false);
     if (expectRows) {
-        m_result = std::make_shared<const QueryResult>(QueryResult{std::move(res), encoding, dates});
+        m_result = std::make_shared<const QueryResult>(QueryResult{std::move(sent.result), sent.encoding, sent.dates});
         m_row = 0;
     }
 }
 
+void Query::openForward()
+{
+    Sent sent = send(true);
+    m_forward = true;
+    m_streaming = sent.conn;
+    m_streamEncoding = sent.encoding;
+    m_streamDates = sent.dates;
+    fetchForward();
+}
+
+// Takes the next row as the current one; at the end the last result (no rows,
+// the columns still described) stays, and the connection is free again.
+void Query::fetchForward()
+{
+    if (!m_streaming)
+        return;
+    PgResult next(PQgetResult(m_streaming));
+    const ExecStatusType status = next ? PQresultStatus(next.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+        m_result = std::make_shared<const QueryResult>(QueryResult{std::move(next), m_streamEncoding, m_streamDates});
+        m_row = 0;
+        if (status == PGRES_TUPLES_OK)
+            endForward(false);
+        return;
+    }
+    const char *state = next ? PQresultErrorField(next.get(), PG_DIAG_SQLSTATE) : nullptr;
+    const DatabaseError error(serverMessage(next.get(), m_streaming, m_streamEncoding),
+                              QString::fromLatin1(state ? state : ""));
+    m_result.reset();
+    endForward(false);
+    throw error;
+}
+
+// Reads whatever the server still sends, so the connection is free for the
+// next statement; with cancel, asks the server to stop sending rows first.
+void Query::endForward(bool cancel)
+{
+    PGconn *conn = m_streaming;
+    m_streaming = nullptr;
+    if (!conn)
+        return;
+    if (cancel) {
+        if (PGcancel *c = PQgetCancel(conn)) {
+            char reason[256];
+            PQcancel(c, reason, int(sizeof reason));
+            PQfreeCancel(c);
+        }
+    }
+    while (PGresult *rest = PQgetResult(conn))
+        PQclear(rest);
+}
+
 void Query::close()
 {
+    endForward(true);
+    m_forward = false;
     m_result.reset();
     m_row = 0;
 }
@@ -361,6 +440,11 @@ bool Query::eof() const { return m_row >= rowCount(); }
 
 void Query::next()
 {
+    if (m_forward) {
+        if (!eof())
+            fetchForward();
+        return;
+    }
     if (m_row < rowCount())
         ++m_row;
 }

@@ -115,6 +115,14 @@ public:
 
     void open();      // runs a statement that returns rows
     void execSQL();   // runs a statement for its effect
+    // Runs a statement whose rows are read once, front to back, as the server
+    // sends them: one row is held at a time, whatever the result's length. The
+    // current row is row 0; next() reads the next one, and eof() follows the
+    // end. The connection stays busy until the last row is read or the query
+    // closes (which cancels the rest), so only a program that owns its
+    // connection and runs nothing else meanwhile reads this way.
+    void openForward();
+    bool isForward() const { return m_forward; }
     void close();
     bool isOpen() const { return static_cast<bool>(m_result); }
 
@@ -135,8 +143,12 @@ public:
     QVariant value(int row, int column) const;
 
 private:
+    struct Sent;
+    Sent send(bool streamed);
     void execute(bool expectRows);
     void prepareParams();
+    void fetchForward();
+    void endForward(bool cancel);
 
     QString m_databaseName;
     QStringList m_lines;
@@ -146,6 +158,10 @@ private:
     std::vector<Param> m_params;
     std::shared_ptr<const QueryResult> m_result;
     int m_row = 0;
+    bool m_forward = false;
+    PGconn *m_streaming = nullptr;   // the connection while rows are still to come
+    ClientEncoding m_streamEncoding;
+    ServerDateText m_streamDates;
 };
 
 } // namespace consumo

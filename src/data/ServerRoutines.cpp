@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QRegularExpression>
 
 namespace consumo {
 
@@ -145,6 +146,33 @@ void InsereClausulaIn(int chave, const QVariant &valor)
     q.paramByName(QStringLiteral("CHAVE")).setInteger(chave);
     q.paramByName(QStringLiteral("DADOS")).setText(serverText(valor));
     q.execSQL();
+}
+
+QString listaNumeros(const QStringList &numeros)
+{
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+(\\.[0-9]*)?$"));
+    for (const QString &n : numeros)
+        if (!whole.match(n).hasMatch())
+            throw ModuleError(QStringLiteral("Número inválido para a lista: \"%1\".").arg(n));
+    return QLatin1Char('{') + numeros.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+void InsereListaClausulaIn(int chave, const QStringList &numeros)
+{
+    if (numeros.isEmpty())
+        return;
+    Query q;
+    load(q, "insere_lista_clausula_in");
+    q.paramByName(QStringLiteral("CHAVE")).setInteger(chave);
+    q.paramByName(QStringLiteral("NUMEROS")).setText(listaNumeros(numeros));
+    q.execSQL();
+}
+
+bool SessaoSomenteLeitura()
+{
+    Query q;
+    load(q, "sessao_somente_leitura").open();
+    return q.fieldByName(QStringLiteral("SOMENTE_LEITURA")).asInteger() == 1;
 }
 
 bool PermissaoFormulario(const QString &acao, const QString &formulario)

@@ -29,6 +29,15 @@ QStringList buscaValorLines(const QString &tabela, const QString &coluna, const 
 QVariant ValorConfiguracao(const QString &coluna);
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const QVariant &valor);
+// Whole numbers (decimal texts as the server writes them) under the key, in
+// one statement whatever their count.
+void InsereListaClausulaIn(int chave, const QStringList &numeros);
+// An array literal of whole numbers for a NUMERIC[] parameter. Throws
+// ModuleError for a text that is no whole number.
+QString listaNumeros(const QStringList &numeros);
+// True when the session cannot write: a read-only transaction or session
+// default, or a server in recovery (a hot standby).
+bool SessaoSomenteLeitura();
 bool PermissaoFormulario(const QString &acao, const QString &formulario);
 
 } // namespace consumo

@@ -4,7 +4,7 @@
 
 namespace consumo {
 
-QueryRows::QueryRows(const Query &query)
+QueryRows::QueryRows(Query &query)
     : m_query(query)
 {
 }
@@ -19,6 +19,13 @@ QStringList QueryRows::fieldNames() const
 
 bool QueryRows::next()
 {
+    if (m_query.isForward()) {
+        // The first row is current as the query opens.
+        if (m_row >= 0)
+            m_query.next();
+        m_row = 0;
+        return !m_query.eof();
+    }
     if (m_row < m_query.rowCount())
         ++m_row;
     return m_row < m_query.rowCount();
@@ -26,6 +33,6 @@ bool QueryRows::next()
 
 QVariant QueryRows::value(int field) const { return m_query.value(m_row, field); }
 
-qint64 QueryRows::size() const { return m_query.rowCount(); }
+qint64 QueryRows::size() const { return m_query.isForward() ? -1 : m_query.rowCount(); }
 
 } // namespace consumo

@@ -7,10 +7,11 @@ namespace consumo {
 class Query;
 
 // The rows of an open query, for export, typed by their columns' types. The
-// query is not owned and must stay open while the rows are read.
+// query is not owned and must stay open while the rows are read. A query
+// opened forward only is read as its rows arrive.
 class QueryRows : public ExportRows {
 public:
-    explicit QueryRows(const Query &query);
+    explicit QueryRows(Query &query);
 
     QStringList fieldNames() const override;
     bool next() override;
@@ -18,7 +19,7 @@ public:
     qint64 size() const override;
 
 private:
-    const Query &m_query;
+    Query &m_query;
     int m_row = -1;
 };
 

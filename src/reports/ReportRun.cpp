@@ -108,6 +108,10 @@ void ReportRun::bind(Query &q, const ReportFilter &filter, const ReportChoice &c
     q.paramByName(choice.levelSwitch).setDouble(choice.levelSwitchValue);
     q.paramByName(QStringLiteral("exibe_material")).setDouble(choice.exibeMaterial);
     q.paramByName(QStringLiteral("TODOS_OBJ_CUSTO")).setDouble(m_stage.allFlag);
+    if (m_stage.written)
+        q.paramByName(QStringLiteral("LISTA_OBJ_CUSTO")).setNull();
+    else
+        q.paramByName(QStringLiteral("LISTA_OBJ_CUSTO")).setText(listaNumeros(m_stage.codes));
     q.paramByName(QStringLiteral("VALOR")).setInteger(filter.valueBasis);
 }
 
@@ -121,7 +125,7 @@ void ReportRun::bindAtOpen(Query &q)
     q.paramByName(QStringLiteral("codigo_grupo")).setDouble(now.group.value);
 }
 
-Report &ReportRun::prepare()
+Report &ReportRun::prepare(Reading reading)
 {
     const ReportFilter filter = m_sources.filter();
     setStatementTexts(filter.details);
@@ -129,7 +133,11 @@ Report &ReportRun::prepare()
 
     m_validaObjetoCusto.close();
     m_stage = CostObjectStage();
-    m_stage = CostObjectStaging(m_validaObjetoCusto).stage(filter.costObjects);
+    // A session that cannot write (a hot standby, a read-only default) gets
+    // the codes as a parameter instead of the scratch list.
+    const auto session = SessaoSomenteLeitura() ? CostObjectStaging::Session::ReadOnly
+                                                : CostObjectStaging::Session::Writable;
+    m_stage = CostObjectStaging(m_validaObjetoCusto, session).stage(filter.costObjects);
 
     writeCaptions(filter);
 
@@ -143,7 +151,14 @@ Report &ReportRun::prepare()
     bind(q, filter, m_choice);
     report.setLabelCaption(m_choice.costObjectLabel,
                            filter.costObjects.isEmpty() ? ReportCaptions::allCostObjects() : m_stage.caption);
-    pipeline.open();
+    if (reading == Reading::Forward) {
+        // Read once by an export: never reopened by a layout.
+        pipeline.setAutoOpen(false);
+        bindAtOpen(q);
+        q.openForward();
+    } else {
+        pipeline.open();
+    }
     return report;
 }
 

@@ -50,9 +50,12 @@ public:
     // A whole run: prepare(), the chosen layout to the destination's output,
     // then close(). The output is asked for with allowPrintToFile set when printing.
     void execute(Destination destination, const Outputs &outputs);
+    // How the chosen statement is opened: whole (the engine pages through it)
+    // or forward only (rows read once as they arrive, for an export).
+    enum class Reading { Whole, Forward };
     // Statement texts, checks, staging, captions, choice and binding; opens
     // the chosen statement and returns its layout.
-    Report &prepare();
+    Report &prepare(Reading reading = Reading::Whole);
     // Closes the three statements.
     void close();
 

@@ -71,6 +71,8 @@ private slots:
     void layouts_data();
     void layouts();
     void rowsTotalsAndFilterSheet();
+    void wideCostObjectCodes_data();
+    void wideCostObjectCodes();
     void drawsWithoutDisplay();
 
 private:
@@ -169,8 +171,17 @@ void TestCli::refusals_data()
                              << "Selecione pelo menos um Item!" << "";
     QTest::newRow("cost object not registered") << period + QStringList{"--objeto-custo", "10,99999"} << "r.pdf" << 2
                                                 << "Objeto Custo (99999) não cadastrado!" << "";
-    QTest::newRow("cost object not a number") << period + QStringList{"--objeto-custo", "abc"} << "r.csv" << 3
-                                              << "\"abc\"" << "";
+    // A code that is no whole number is a refused filter naming the code.
+    const QString bad = QStringLiteral("Objeto de Custo, linha %1 (%2): o código não é um número inteiro.");
+    QTest::newRow("cost object with letters") << period + QStringList{"--objeto-custo", "abc"} << "r.csv" << 2
+                                              << bad.arg(1).arg("abc") << "numeric";
+    QTest::newRow("cost object with a semicolon") << period + QStringList{"--objeto-custo", "10,11;12"} << "r.xlsx" << 2
+                                                  << bad.arg(2).arg("11;12") << "numeric";
+    QTest::newRow("cost object with a blank inside") << period + QStringList{"--objeto-custo", "1 0"} << "r.pdf" << 2
+                                                     << bad.arg(1).arg("1 0") << "numeric";
+    QTest::newRow("cost object in full-width digits") << period + QStringList{"--objeto-custo", QString::fromUtf8("１０")}
+                                                      << "r.csv" << 2 << bad.arg(1).arg(QString::fromUtf8("１０"))
+                                                      << "numeric";
     QTest::newRow("company not permitted") << period + QStringList{"--empresa", "99"} << "r.csv" << 2
                                            << "A empresa 99 não está entre as empresas" << "";
     QTest::newRow("unwritable pdf") << period << "no-such-folder/r.pdf" << 4 << "Não foi possível gravar o arquivo" << "";
@@ -348,6 +359,31 @@ void TestCli::layouts()
             QVERIFY2(test::sameValue(q.value(r, c), csv.at(r + 1).value(c), true),
                      qPrintable(QStringLiteral("row %1, %2: %3").arg(r).arg(q.fieldName(c), csv.at(r + 1).value(c))));
     direct.close();
+}
+
+// January 2025 holds one requisition of cost object 1 and one of 4294967297
+// (1 in a 32-bit integer): each code reports its own rows.
+void TestCli::wideCostObjectCodes_data()
+{
+    QTest::addColumn<QString>("codes");
+    QTest::addColumn<QString>("present");
+    QTest::addColumn<QString>("absent");
+    QTest::newRow("2^32 + 1") << "4294967297" << "4294967297 - Acima de 32 bits" << "1 - Um";
+    QTest::newRow("one") << "1" << "1 - Um" << "Acima de 32 bits";
+}
+
+void TestCli::wideCostObjectCodes()
+{
+    QFETCH(QString, codes);
+    QFETCH(QString, present);
+    QFETCH(QString, absent);
+    const QString path = m_dir.filePath(QStringLiteral("wide.csv"));
+    const Outcome o = run({"--data-inicial", "01/01/2025", "--data-final", "31/01/2025", "--objeto-custo", codes,
+                           "--sem-objetos-filhos", "--saida", path});
+    QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    const QString csv = QString::fromUtf8(fileBytes(path));
+    QVERIFY2(csv.contains(present), qPrintable(csv));
+    QVERIFY2(!csv.contains(absent), qPrintable(csv));
 }
 
 void TestCli::rowsTotalsAndFilterSheet()

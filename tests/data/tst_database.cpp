@@ -35,6 +35,9 @@ private slots:
     void integersFromNumerics_data();
     void integersFromNumerics();
     void serverErrorCarriesWholeMessage();
+    void forwardReading_data();
+    void forwardReading();
+    void forwardReadingClosedEarlyFreesTheConnection();
     void missingParameterValue();
     void attachNeverClosesTheHostsHandle();
     void ownConnectionRunsAfterConnect();
@@ -262,6 +265,96 @@ void TestDatabaseLayer::integersFromNumerics()
     q.setSql(QStringLiteral("select %1 n").arg(expression));
     q.open();
     QCOMPARE(q.fieldByName(QStringLiteral("n")).asInteger(), integer);
+}
+
+// A statement read forward only gives the rows a whole result gives, in order,
+// typed alike; a failure after some rows is the server's error, and the
+// connection is usable afterwards.
+void TestDatabaseLayer::forwardReading_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("error");   // a text of the server's message, or empty
+    QTest::newRow("no rows") << "select g, 'x' || g as t from generate_series(1, 0) g" << "";
+    QTest::newRow("one row") << "select 4294967297::numeric as g, null::text as t" << "";
+    QTest::newRow("many rows") << "select g, to_char(g, 'FM000') as t, date '2026-03-01' + g as d "
+                                  "from generate_series(1, 2500) g" << "";
+    QTest::newRow("parameters") << "select :a::int + g as g, :b as t from generate_series(1, 3) g" << "";
+    QTest::newRow("failure after two rows") << "select 10 / (3 - g) as g from generate_series(1, 5) g"
+                                            << "division by zero";
+}
+
+void TestDatabaseLayer::forwardReading()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, error);
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    const auto rows = [&](bool forward, QString *failure) {
+        Query q;
+        q.setSql(sql);
+        if (q.paramNames().contains(QStringLiteral("A"))) {
+            q.paramByName(QStringLiteral("a")).setInteger(40);
+            q.paramByName(QStringLiteral("b")).setText(QStringLiteral("ç"));
+        }
+        QStringList out;
+        try {
+            forward ? q.openForward() : q.open();
+            QStringList names{q.isForward() ? QStringLiteral("forward") : QStringLiteral("whole")};
+            for (int c = 0; c < q.fieldCount(); ++c)
+                names << q.fieldName(c);
+            out << names.join(QLatin1Char(','));
+            for (; !q.eof(); q.next()) {
+                QStringList cells;
+                for (int c = 0; c < q.fieldCount(); ++c)
+                    cells << q.field(c).value().toString() + QLatin1Char(':') + QString::number(q.field(c).value().typeId());
+                out << cells.join(QLatin1Char('|'));
+            }
+        } catch (const DatabaseError &e) {
+            *failure = e.message();
+        }
+        return out;
+    };
+    QString wholeFailure;
+    QString forwardFailure;
+    const QStringList whole = rows(false, &wholeFailure);
+    const QStringList forward = rows(true, &forwardFailure);
+    QVERIFY2(forwardFailure.contains(error), qPrintable(forwardFailure));
+    QCOMPARE(forwardFailure.isEmpty(), error.isEmpty());
+    QCOMPARE(wholeFailure, forwardFailure);
+    if (error.isEmpty()) {
+        QCOMPARE(forward.first(), QStringLiteral("forward"));
+        QCOMPARE(forward.mid(1), whole.mid(1));
+    } else {
+        QCOMPARE(forward.size(), 3);   // the names and the two rows before the failure
+    }
+    Query after;
+    after.setSql(QStringLiteral("select 7"));
+    after.open();
+    QCOMPARE(after.field(0).asInteger(), qint64(7));
+}
+
+void TestDatabaseLayer::forwardReadingClosedEarlyFreesTheConnection()
+{
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    {
+        Query q;
+        // Rows made one at a time, so the server would send them all unless asked to stop.
+        q.setSql(QStringLiteral("with recursive r(g) as (select 1 union all select g + 1 from r where g < 100000000) "
+                                "select g from r"));
+        q.openForward();
+        QCOMPARE(q.field(0).asInteger(), qint64(1));
+        q.next();
+        QCOMPARE(q.field(0).asInteger(), qint64(2));
+        q.close();
+        QVERIFY(!q.isOpen());
+        q.openForward();
+        QCOMPARE(q.field(0).asInteger(), qint64(1));
+    }   // going away while rows are still coming
+    Query after;
+    after.setSql(QStringLiteral("select 8"));
+    after.open();
+    QCOMPARE(after.field(0).asInteger(), qint64(8));
 }
 
 void TestDatabaseLayer::serverErrorCarriesWholeMessage()

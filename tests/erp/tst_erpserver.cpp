@@ -87,6 +87,8 @@ private slots:
     void sessionIdCannotBeTaken();
     void sessionIdIgnoresTheTimeZone();
     void rowsOfEndedSessionsArePurged();
+    void purgeSkipsForeignIdsAndRemovesStaleOnes_data();
+    void purgeSkipsForeignIdsAndRemovesStaleOnes();
     void scratchListTakesDatesAndTextUnderTheRole();
 
     void serverFunction_data();
@@ -244,6 +246,61 @@ void TestErpServer::rowsOfEndedSessionsArePurged()
                               .arg(goneId)),
              QStringLiteral("0"));
     QCOMPARE(read(fresh.get(), kSessionRows), QStringLiteral("1"));
+}
+
+// Rows under every kind of session id: one whose id is not of this server's
+// form never breaks another session's write and is never removed; one of this
+// form whose backend is gone is removed by the next session's first write.
+// "%live" stands for the id of a session that runs, "%reused" for the pid of a
+// running session with another start.
+void TestErpServer::purgeSkipsForeignIdsAndRemovesStaleOnes_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("a word") << "legacy" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("no pid") << ".1" << true;
+    QTest::newRow("pid beyond an integer") << "99999999999.1" << true;
+    QTest::newRow("three parts") << "12.1.3" << true;
+    QTest::newRow("blank before") << " 12.1" << true;
+    QTest::newRow("letters after the point") << "12.x" << true;
+    QTest::newRow("pid no system gives") << "12345678.1" << false;
+    QTest::newRow("pid used again by a later session") << "%reused" << false;
+    QTest::newRow("a session that runs") << "%live" << true;
+}
+
+void TestErpServer::purgeSkipsForeignIdsAndRemovesStaleOnes()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, kept);
+    PgConnPtr live = m_db->connect();
+    const QString liveId = column(live.get(), QStringLiteral("SELECT karvo.sessao_atual()"));
+    if (id == QLatin1String("%live"))
+        id = liveId;
+    else if (id == QLatin1String("%reused"))
+        id = liveId.section(QLatin1Char('.'), 0, 0) + QStringLiteral(".1");
+    for (const char *table : {"clausula_in_sessao", "karvo_session_sessao"}) {
+        const QString values = QLatin1String(table) == QLatin1String("clausula_in_sessao")
+                                   ? QStringLiteral("(sessao, chave, numero) VALUES ($1, 1, 97)")
+                                   : QStringLiteral("(sessao, name, n_value) VALUES ($1, '*BDE*X', 97)");
+        execUntyped(m_db->conn(), QStringLiteral("INSERT INTO karvo.%1 %2").arg(QLatin1String(table), values)
+                                      .toUtf8().constData(), {id.toUtf8()});
+    }
+
+    // Every later write of every session goes on, the first one purging.
+    PgConnPtr fresh = m_db->connect();
+    write(fresh.get(), kScratchList, "1");
+    write(fresh.get(), kSessionRows, "1");
+    write(live.get(), kScratchList, "2");
+    QCOMPARE(read(fresh.get(), kScratchList), QStringLiteral("1"));
+    const QString left = kept ? QStringLiteral("1") : QStringLiteral("0");
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM karvo.clausula_in_sessao WHERE numero = 97")), left);
+    QCOMPARE(m_db->scalar(QStringLiteral("SELECT count(*) FROM karvo.karvo_session_sessao WHERE n_value = 97")), left);
+    m_db->exec(QStringLiteral("DELETE FROM karvo.clausula_in_sessao WHERE numero = 97; "
+                              "DELETE FROM karvo.karvo_session_sessao WHERE n_value = 97"));
+    TestDatabase::exec(fresh.get(), QString::fromLatin1(kScratchList.clear));
+    TestDatabase::exec(fresh.get(), QString::fromLatin1(kSessionRows.clear));
+    TestDatabase::exec(live.get(), QString::fromLatin1(kScratchList.clear));
 }
 
 void TestErpServer::scratchListTakesDatesAndTextUnderTheRole()

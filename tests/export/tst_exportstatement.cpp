@@ -23,11 +23,12 @@ using consumo::test::TestDatabase;
 namespace {
 
 // Everything of March 2026 kept apart: dates as dates, the value basis as an
-// integer, the descendants switch as text, codes 0 and switches 1 as numbers.
+// integer, the descendants switch as text, no list given as a parameter, codes
+// 0 and switches 1 as numbers.
 void bindWholeMonth(Query &q)
 {
     const QVariantMap fixed{{"DATA_INICIAL", QDate(2026, 3, 1)}, {"DATA_FINAL", QDate(2026, 3, 31)},
-                            {"VALOR", qint64(0)}, {"INCLUIR_FILHOS", "N"}};
+                            {"VALOR", qint64(0)}, {"INCLUIR_FILHOS", "N"}, {"LISTA_OBJ_CUSTO", QVariant()}};
     for (const QString &name : q.paramNames())
         q.paramByName(name).setValue(fixed.value(name, name.startsWith("CODIGO_") ? 0.0 : 1.0));
 }

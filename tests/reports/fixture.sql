@@ -45,6 +45,20 @@ INSERT INTO karvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, 
  (2026, 2, 2, NULL, 301, 20, 15, '2026-03-21 11:00', 1250, 1.00, NULL),
  (2026, 2, 3, NULL, 100, 10, 2,  '2026-04-02 11:00', 9, 2.00, NULL);   -- after the period
 
+-- January 2025: cost object 4294967297 (2^32 + 1, which a 32-bit integer reads
+-- as 1) and cost object 1, each with a requisition of its own.
+INSERT INTO karvo_ger.objeto_custo (codigo_objeto_custo, descricao, classificacao, codigo_objeto_custo_pai) VALUES
+ (1, 'Um', 'ANALÍTICO', NULL), (4294967297, 'Acima de 32 bits', 'ANALÍTICO', NULL);
+INSERT INTO karvo_mat.requisicao (ano_requisicao, numero_requisicao, codigo_tipo_movimentacao, data_requisicao,
+                                  documento, solicitante, usuario_criacao) VALUES
+ (2025, 1, 1, '2025-01-10', 'RM-UM', 'ANA', 'ANA'),
+ (2025, 2, 1, '2025-01-11', 'RM-LARGO', 'CAIO', 'CAIO');
+INSERT INTO karvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, sequencial_material, codigo_material,
+                                       codigo_almoxarifado, codigo_objeto_custo, data_atendimento,
+                                       quantidade_retirada, valor_unitario, codigo_empenho) VALUES
+ (2025, 1, 1, NULL, 300, 20, 1, '2025-01-10 10:00', 1, 3.00, NULL),
+ (2025, 2, 1, NULL, 301, 20, 4294967297, '2025-01-11 10:00', 2, 1.00, NULL);
+
 INSERT INTO karvo_mat.devolucao (ano_devolucao, numero_devolucao, codigo_almoxarifado, data, usuario) VALUES
  (2026, 1, 10, '2026-03-25 14:00', 'EVA');
 INSERT INTO karvo_mat.item_devolucao (ano_devolucao, numero_devolucao, item, sequencial_material, codigo_material,

@@ -151,6 +151,8 @@ private slots:
     void menuRunTakesTheFieldBeingEdited();
     void badDateText();
     void lineThatIsNoNumber();
+    void wideCostObjectCodes_data();
+    void wideCostObjectCodes();
     void serverErrorInALookup();
     void serverErrorWhileTheStatementOpens();
     void serverErrorReachesTheErrorDialog();
@@ -597,6 +599,13 @@ void TestReportForm::runStops_data()
     QTest::newRow("no item") << d10 << d11 << false << "" << ReportRun::itemsMessage() << false;
     QTest::newRow("unregistered cost object") << d10 << d11 << true << "10\n99999"
                                               << "Objeto Custo (99999) não cadastrado!" << true;
+    // A line that is no whole number: the message names the list, the line and its text.
+    const QString bad = QStringLiteral("Objeto de Custo, linha %1 (%2): o código não é um número inteiro.");
+    QTest::newRow("letters in a code") << d10 << d11 << true << "10\n12a" << bad.arg(2).arg("12a") << true;
+    QTest::newRow("semicolon in a code") << d10 << d11 << true << "10;11" << bad.arg(1).arg("10;11") << true;
+    QTest::newRow("blank inside a code") << d10 << d11 << true << "10\n\n1 0" << bad.arg(3).arg("1 0") << true;
+    QTest::newRow("full-width digits") << d10 << d11 << true << QString::fromUtf8("１０")
+                                       << bad.arg(1).arg(QString::fromUtf8("１０")) << true;
 }
 
 void TestReportForm::runStops()
@@ -766,16 +775,55 @@ void TestReportForm::lineThatIsNoNumber()
     QWidget *form = showForm();
     part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
     part<QPlainTextEdit>(form, "Memo1")->setPlainText("10\nabc");
+    BoxSeen box;
+    answerBox(box);
     click(form, "B_Visualiza");
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains("numeric"), qPrintable(m_errors.first()));
+    QCOMPARE(box.text, QStringLiteral("Objeto de Custo, linha 2 (abc): o código não é um número inteiro."));
+    QVERIFY(m_errors.isEmpty());
     QVERIFY(!m_form->isClickRunning());
-    m_errors.clear();
+    QCOMPARE(m_fx->stagedCostObjects(), QStringList{"10"});
     part<QPlainTextEdit>(form, "Memo1")->setPlainText("10");
     whenModal([](QWidget *w) { w->close(); });
     click(form, "B_Visualiza");
     QVERIFY(m_errors.isEmpty());
     QCOMPARE(m_fx->stagedCostObjects(), QStringList{"10"});
+}
+
+// Codes wider than 32 bits are staged and reported as typed: January 2025
+// holds a requisition of cost object 1 and one of 4294967297.
+void TestReportForm::wideCostObjectCodes_data()
+{
+    QTest::addColumn<QString>("costObjects");
+    QTest::addColumn<QStringList>("staged");
+    QTest::addColumn<QStringList>("reported");
+    QTest::newRow("2^32 + 1") << "4294967297" << QStringList{"4294967297"}
+                              << QStringList{"4294967297 - Acima de 32 bits"};
+    QTest::newRow("one") << "1" << QStringList{"1"} << QStringList{"1 - Um"};
+    QTest::newRow("both") << "1\n4294967297" << QStringList{"1", "4294967297"}
+                          << QStringList{"1 - Um", "4294967297 - Acima de 32 bits"};
+}
+
+void TestReportForm::wideCostObjectCodes()
+{
+    QFETCH(QString, costObjects);
+    QFETCH(QStringList, staged);
+    QFETCH(QStringList, reported);
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(QDate(2025, 1, 1));
+    part<QDateEdit>(form, "cxDateEdit2")->setDate(QDate(2025, 1, 31));
+    part<QPlainTextEdit>(form, "Memo1")->setPlainText(costObjects);
+    QStringList rows;
+    whenModal([&](QWidget *w) {
+        Query &q = m_form->run().Q_Relatorio();
+        for (int row = 0; row < q.rowCount(); ++row)
+            rows << q.fieldAt(row, q.fieldIndex("DESC_OBJETO_CUSTO")).asString();
+        w->close();
+    });
+    click(form, "B_Visualiza");
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_fx->stagedCostObjects(), staged);
+    rows.sort();
+    QCOMPARE(rows, reported);
 }
 
 void TestReportForm::serverErrorInALookup()

@@ -9,6 +9,7 @@
 #include "base/DatabaseError.h"
 #include "data/Query.h"
 #include "engine/Report.h"
+#include "data/ServerRoutines.h"
 #include "reports/CompanyList.h"
 #include "reports/ReportLayoutLabels.h"
 #include "reports/ReportOutput.h"
@@ -36,6 +37,8 @@ QString paramText(const Param &p)
         return QStringLiteral("T:") + p.value().toString();
     case Param::Kind::Date:
         return QStringLiteral("D:") + p.value().toDate().toString(Qt::ISODate);
+    case Param::Kind::Null:
+        return QStringLiteral("N:");
     default:
         return QStringLiteral("?:") + p.value().toString();
     }
@@ -69,7 +72,12 @@ private slots:
     void choiceMatrix();
     void stops_data();
     void stops();
-    void lineThatIsNoNumberFailsAndLeavesTheConnectionUsable();
+    void lineThatIsNoNumberIsRefusedAndLeavesTheConnectionUsable();
+    void costObjectCodes_data();
+    void costObjectCodes();
+    void readOnlySessionWritesNothing_data();
+    void readOnlySessionWritesNothing();
+    void longListInOneStatement();
     void costObjectList_data();
     void costObjectList();
     void repeatedCodeCountsEachMovementOnce();
@@ -215,7 +223,7 @@ void TestReportRun::choiceMatrix()
     QStringList expected{"ADMATERIAL=F:1", "ADSERVICO=F:0", "CODIGO_ALMOXARIFADO=F:10", "CODIGO_EMPRESA=F:1",
                          "CODIGO_FAMILIA=F:1", "CODIGO_GRUPO=F:11", "CODIGO_MATERIAL=F:100",
                          "DATA_FINAL=D:2026-03-31", "DATA_INICIAL=D:2026-03-01", "ESTOQUE=F:1",
-                         "INCLUIR_FILHOS=T:N", "TODOS_OBJ_CUSTO=F:0", "VALOR=I:1"};
+                         "INCLUIR_FILHOS=T:N", "LISTA_OBJ_CUSTO=N:", "TODOS_OBJ_CUSTO=F:0", "VALOR=I:1"};
     expected << switches;
     expected.sort();
     QCOMPARE(boundParams(q), expected);
@@ -306,18 +314,16 @@ void TestReportRun::stops()
     m_run->close();
 }
 
-void TestReportRun::lineThatIsNoNumberFailsAndLeavesTheConnectionUsable()
+void TestReportRun::lineThatIsNoNumberIsRefusedAndLeavesTheConnectionUsable()
 {
     m_filter.costObjects = "10\nabc";
-    bool failed = false;
+    QString stopped;
     try {
         m_run->prepare();
-    } catch (const ReportStop &) {
-        QFAIL("a line that is no number is the server's error, not a stop");
-    } catch (const DatabaseError &e) {
-        failed = e.message().contains(QStringLiteral("numeric"));
+    } catch (const ReportStop &stop) {
+        stopped = stop.message();
     }
-    QVERIFY(failed);
+    QCOMPARE(stopped, CostObjectStaging::notANumber(2, "abc"));
     QCOMPARE(m_fx->stagedCostObjects(), QStringList{"10"});
     // The next run works on the same connection.
     m_filter.costObjects = "10";
@@ -325,6 +331,167 @@ void TestReportRun::lineThatIsNoNumberFailsAndLeavesTheConnectionUsable()
     QVERIFY(m_run->Q_Relatorio().rowCount() > 0);
     QCOMPARE(m_fx->stagedCostObjects(), QStringList{"10"});
     m_run->close();
+}
+
+// Codes are whole numbers of any width: January 2025 holds one requisition of
+// cost object 1 and one of 4294967297 (1 in a 32-bit integer).
+void TestReportRun::costObjectCodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");   // empty: the run goes on
+    QTest::addColumn<QStringList>("staged");
+    QTest::addColumn<QStringList>("reported");   // cost objects of the rows
+
+    const QString bad = QStringLiteral("Objeto de Custo, linha %1 (%2): o código não é um número inteiro.");
+    QTest::newRow("beyond 32 bits") << "4294967297" << "" << QStringList{"4294967297"} << QStringList{"4294967297"};
+    QTest::newRow("one") << "1" << "" << QStringList{"1"} << QStringList{"1"};
+    QTest::newRow("both, blanks around") << " 4294967297 \n\t1" << "" << QStringList{"1", "4294967297"}
+                                         << QStringList{"1", "4294967297"};
+    QTest::newRow("plus sign") << "+1" << "" << QStringList{"1"} << QStringList{"1"};
+    QTest::newRow("beyond 64 bits, not registered") << "18446744073709551617"
+        << "Objeto Custo (18446744073709551617) não cadastrado!" << QStringList() << QStringList();
+    QTest::newRow("letters") << "12a" << bad.arg(1).arg("12a") << QStringList() << QStringList();
+    QTest::newRow("semicolon after a good line") << "1\n1;2" << bad.arg(2).arg("1;2") << QStringList{"1"}
+                                                 << QStringList();
+    QTest::newRow("blank inside") << "4294967297\n\n1 2" << bad.arg(3).arg("1 2") << QStringList{"4294967297"}
+                                  << QStringList();
+    QTest::newRow("full-width digits") << QString::fromUtf8("１２") << bad.arg(1).arg(QString::fromUtf8("１２"))
+                                       << QStringList() << QStringList();
+    QTest::newRow("decimal point") << "1.5" << bad.arg(1).arg("1.5") << QStringList() << QStringList();
+    QTest::newRow("sign alone") << "-" << bad.arg(1).arg("-") << QStringList() << QStringList();
+    QTest::newRow("unknown before a bad line") << "99999\nabc" << "Objeto Custo (99999) não cadastrado!"
+                                               << QStringList() << QStringList();
+    QTest::newRow("bad line before an unknown") << "abc\n99999" << bad.arg(1).arg("abc") << QStringList()
+                                                << QStringList();
+}
+
+void TestReportRun::costObjectCodes()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QStringList, staged);
+    QFETCH(QStringList, reported);
+
+    m_fx->stage({"77"});
+    m_filter.firstDay = QDate(2025, 1, 1);
+    m_filter.lastDay = QDate(2025, 1, 31);
+    m_filter.includeChildren = false;
+    setOptions(1, false, false, false);
+    m_filter.costObjects = text;
+    QString stopped;
+    bool errorIcon = false;
+    bool memo = false;
+    try {
+        m_run->prepare();
+    } catch (const ReportStop &stop) {
+        stopped = stop.message();
+        errorIcon = stop.icon() == ReportStop::Icon::Error;
+        memo = stop.focus() == ReportStop::Focus::CostObjects;
+    }
+    QCOMPARE(stopped, message);
+    QCOMPARE(errorIcon, !message.isEmpty());
+    QCOMPARE(memo, !message.isEmpty());
+    QCOMPARE(m_fx->stagedCostObjects(), staged);
+    if (message.isEmpty()) {
+        Query &q = m_run->Q_RelatorioObjetoCusto();
+        QStringList codes;
+        for (int row = 0; row < q.rowCount(); ++row)
+            codes << q.fieldAt(row, q.fieldIndex("CODIGO_OBJETO_CUSTO")).asString();
+        QCOMPARE(codes, reported);
+    }
+    m_run->close();
+}
+
+// On a session that cannot write the codes reach the statement as a parameter:
+// the same rows, captions and messages as staging them, and nothing written.
+void TestReportRun::readOnlySessionWritesNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("children");
+    QTest::newRow("every cost object") << "" << true;
+    QTest::newRow("one with descendants") << "10" << true;
+    QTest::newRow("one alone") << "10" << false;
+    QTest::newRow("repeated codes") << "11\n12\n11" << true;
+    QTest::newRow("blank lines only") << " \n " << true;
+    QTest::newRow("unknown code") << "10\n99999" << true;
+    QTest::newRow("no number") << "10\nx" << true;
+}
+
+void TestReportRun::readOnlySessionWritesNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, children);
+    m_filter.costObjects = text;
+    m_filter.includeChildren = children;
+    setOptions(1, true, true, true);
+
+    struct Outcome {
+        QString stop;
+        QString caption;
+        QStringList rows;
+        QString list;
+    };
+    const auto runOnce = [this] {
+        Outcome o;
+        try {
+            Report &r = m_run->prepare();
+            o.caption = r.labelCaption(m_run->lastChoice().costObjectLabel);
+            Query &q = chosenQuery();
+            for (int row = 0; row < q.rowCount(); ++row) {
+                QStringList cells;
+                for (int c = 0; c < q.fieldCount(); ++c)
+                    cells << q.fieldAt(row, c).asString();
+                o.rows << cells.join(QLatin1Char('|'));
+            }
+            o.list = paramText(q.paramByName("LISTA_OBJ_CUSTO"));
+        } catch (const ReportStop &stop) {
+            o.stop = stop.message();
+        }
+        m_run->close();
+        return o;
+    };
+    const Outcome writable = runOnce();
+    if (writable.stop.isEmpty())
+        QCOMPARE(writable.list, QStringLiteral("N:"));   // null: the statement reads the scratch list
+
+    m_fx->stage({"77"});
+    m_fx->db().exec(QStringLiteral("set default_transaction_read_only = on"));
+    const Outcome readOnly = runOnce();
+    m_fx->db().exec(QStringLiteral("set default_transaction_read_only = off"));
+
+    QCOMPARE(readOnly.stop, writable.stop);
+    QCOMPARE(readOnly.caption, writable.caption);
+    QCOMPARE(readOnly.rows, writable.rows);
+    if (writable.stop.isEmpty() && !text.isEmpty())
+        QVERIFY(readOnly.list.startsWith(QStringLiteral("T:{")));
+    QCOMPARE(m_fx->stagedCostObjects(), QStringList{"77"});   // untouched
+}
+
+// A long list is staged by one validation and one insert: the same rows in
+// the scratch list as the codes staged one by one through the routines.
+void TestReportRun::longListInOneStatement()
+{
+    m_fx->db().exec(QStringLiteral(
+        "insert into karvo_ger.objeto_custo (codigo_objeto_custo, descricao, classificacao) "
+        "select 100000 + g, 'Lista ' || g, 'ANALÍTICO' from generate_series(1, 10000) g"));
+    QStringList lines;
+    for (int i = 0; i < 10000; ++i)
+        lines << QString::number(100000 + 1 + (i * 7919) % 10000);   // every code once, out of order
+    lines << lines.first();                                          // and one twice
+    m_filter.costObjects = lines.join(QLatin1Char('\n'));
+    m_run->prepare();
+    m_run->close();
+    const QString staged = m_fx->db().scalar(QStringLiteral(
+        "select string_agg(numero::text, ',' order by numero) from karvo.clausula_in where chave = 1"));
+
+    LimpaClausulaIn(1);
+    for (const QString &code : lines)
+        InsereClausulaIn(1, QVariant(code.toLongLong()));
+    QCOMPARE(m_fx->db().scalar(QStringLiteral(
+                 "select string_agg(numero::text, ',' order by numero) from karvo.clausula_in where chave = 1")),
+             staged);
+    QCOMPARE(m_run->lastStage().count, 10001);
+    m_fx->db().exec(QStringLiteral("delete from karvo_ger.objeto_custo where codigo_objeto_custo > 100000"));
 }
 
 // --- the cost-object list ----------------------------------------------------------

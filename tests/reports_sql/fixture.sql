@@ -22,6 +22,9 @@ INSERT INTO karvo_ven.produto (sequencial_produto, codigo_material, descricao) V
 INSERT INTO karvo_ger.objeto_custo (codigo_objeto_custo, descricao, classificacao, codigo_objeto_custo_pai) VALUES
  (10, 'Fábrica', 'SINTÉTICO', NULL), (11, 'Linha', 'SINTÉTICO', 10), (12, 'Célula', 'ANALÍTICO', 11),
  (2, 'Escritório', 'ANALÍTICO', NULL);
+-- Codes wider than a machine integer, with no movements.
+INSERT INTO karvo_ger.objeto_custo (codigo_objeto_custo, descricao, classificacao, codigo_objeto_custo_pai) VALUES
+ (4294967297, 'Acima de 32 bits', 'ANALÍTICO', NULL), (18446744073709551617, 'Acima de 64 bits', 'ANALÍTICO', NULL);
 INSERT INTO karvo_ger.empenho (codigo_empenho, descricao) VALUES (1, 'Empenho Um');
 INSERT INTO karvo_mat.tipo_movimentacao (codigo_tipo_movimentacao, descricao, classificacao) VALUES
  (1, 'Consumo', 'R'), (3, 'Transferência', 'T'), (5, 'Produto', 'R');

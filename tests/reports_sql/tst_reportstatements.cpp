@@ -43,6 +43,10 @@ void bindParams(consumo::Query &q, const QString &overrides)
             q.paramByName(name).setInteger(value.toLongLong());
         else if (name == QLatin1String("INCLUIR_FILHOS"))
             q.paramByName(name).setText(value);
+        else if (name == QLatin1String("LISTA_OBJ_CUSTO") && value.isEmpty())
+            q.paramByName(name).setNull();
+        else if (name == QLatin1String("LISTA_OBJ_CUSTO"))
+            q.paramByName(name).setText(value);
         else
             q.paramByName(name).setDouble(value.toDouble());
     }
@@ -288,6 +292,16 @@ void TestReportStatements::reportRows()
     bindParams(q, params);
     q.open();
     QCOMPARE(rows(q, columns.split(QLatin1Char(','))), expected);
+
+    // The same codes as a parameter, as a session that cannot write hands
+    // them over: the scratch list (here holding another code) is not read.
+    QStringList codes;
+    for (int code : staged)
+        codes << QString::number(code);
+    stage({11});
+    bindParams(q, params + QStringLiteral(";LISTA_OBJ_CUSTO={%1}").arg(codes.join(QLatin1Char(','))));
+    q.open();
+    QCOMPARE(rows(q, columns.split(QLatin1Char(','))), expected);
 }
 
 void TestReportStatements::resultColumns_data()
@@ -422,30 +436,40 @@ void TestReportStatements::statementsAgreeOnTotals()
 
 void TestReportStatements::costObjectValidation_data()
 {
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("codes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("registered") << "11" << "11|Linha";
-    QTest::newRow("blanks around") << " 12 " << "12|Célula";
-    QTest::newRow("not registered") << "999" << "";
+    QTest::newRow("registered") << "{11}" << "1|11|Linha";
+    QTest::newRow("not registered") << "{999}" << "1|null|null";
+    QTest::newRow("in the list's order, repeats kept") << "{12,999,11,12}"
+        << "1|12|Célula,2|null|null,3|11|Linha,4|12|Célula";
+    QTest::newRow("beyond 32 bits") << "{4294967297,1}" << "1|4294967297|Acima de 32 bits,2|null|null";
+    QTest::newRow("beyond 64 bits") << "{18446744073709551617}" << "1|18446744073709551617|Acima de 64 bits";
+    QTest::newRow("empty list") << "{}" << "";
 }
 
 void TestReportStatements::costObjectValidation()
 {
-    QFETCH(QString, typed);
+    QFETCH(QString, codes);
     QFETCH(QString, expected);
     consumo::Query q;
     q.setSql(consumo::reportStatement(QStringLiteral("Q_ValidaObjetoCusto")));
-    q.paramByName(QStringLiteral("codigo_objeto_custo")).setText(typed);
+    q.paramByName(QStringLiteral("codigos_objeto_custo")).setText(codes);
     q.open();
-    QCOMPARE(rows(q, {QStringLiteral("codigo_objeto_custo"), QStringLiteral("descricao")}).join(QLatin1Char(',')),
-             expected);
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.fieldByName(QStringLiteral("ordem")).asString() + QLatin1Char('|')
+                   + (q.fieldByName(QStringLiteral("codigo_objeto_custo")).isNull()
+                          ? QStringLiteral("null") : q.fieldByName(QStringLiteral("codigo_objeto_custo")).asString())
+                   + QLatin1Char('|')
+                   + text(q.fieldByName(QStringLiteral("descricao")));
+    QCOMPARE(out.join(QLatin1Char(',')), expected);
 }
 
 void TestReportStatements::costObjectValidationRejectsText()
 {
     consumo::Query q;
     q.setSql(consumo::reportStatement(QStringLiteral("Q_ValidaObjetoCusto")));
-    q.paramByName(QStringLiteral("codigo_objeto_custo")).setText(QStringLiteral("abc"));
+    q.paramByName(QStringLiteral("codigos_objeto_custo")).setText(QStringLiteral("{abc}"));
     QVERIFY_THROWS_EXCEPTION(std::exception, q.open());
 }
 

@@ -1,3 +1,5 @@
+-- The staged cost objects: key 1 of the scratch list, or, on a session that
+-- cannot write, the codes themselves in LISTA_OBJ_CUSTO (NULL otherwise).
 AND (:TODOS_OBJ_CUSTO = 1
        OR (:TODOS_OBJ_CUSTO = 0
            AND {{coluna}} = ANY (ARRAY(   -- membership in the list; as an array the server can look the codes up by index
@@ -5,7 +7,10 @@ AND (:TODOS_OBJ_CUSTO = 1
                  SELECT OB1.CODIGO_OBJETO_CUSTO
                    FROM KARVO_GER.OBJETO_CUSTO OB1
                   WHERE :INCLUIR_FILHOS = 'S'
-                    AND OB1.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1)
+                    AND OB1.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN
+                                                     WHERE CHAVE = 1 AND CAST(:LISTA_OBJ_CUSTO AS NUMERIC[]) IS NULL
+                                                    UNION ALL
+                                                    SELECT UNNEST(CAST(:LISTA_OBJ_CUSTO AS NUMERIC[])))
                  UNION
                  SELECT OB2.CODIGO_OBJETO_CUSTO
                    FROM KARVO_GER.OBJETO_CUSTO OB2
@@ -13,6 +18,9 @@ AND (:TODOS_OBJ_CUSTO = 1
                SELECT OB3.CODIGO_OBJETO_CUSTO
                  FROM KARVO_GER.OBJETO_CUSTO OB3
                 WHERE :INCLUIR_FILHOS = 'N'
-                  AND OB3.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN WHERE CHAVE = 1)
+                  AND OB3.CODIGO_OBJETO_CUSTO IN (SELECT NUMERO FROM KARVO.CLAUSULA_IN
+                                                   WHERE CHAVE = 1 AND CAST(:LISTA_OBJ_CUSTO AS NUMERIC[]) IS NULL
+                                                  UNION ALL
+                                                  SELECT UNNEST(CAST(:LISTA_OBJ_CUSTO AS NUMERIC[])))
                UNION ALL
                SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE))))
