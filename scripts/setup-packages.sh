@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpq-dev postgresql-15 postgresql-client-15
   fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip
+  qt6-translations-l10n locales
 )
 case "${1:-}" in
   "") ;;
@@ -25,4 +26,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The demo shows the report as its users see it, in Brazilian Portuguese:
+# the locale is generated when the machine lacks it.
+if ! locale -a 2>/dev/null | grep -qiE '^pt_BR\.utf-?8$'; then
+  echo "Generating the locale pt_BR.UTF-8"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  if grep -qE '^#? *pt_BR\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    $sudo_cmd sed -i -E 's/^# *(pt_BR\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+  else
+    echo "pt_BR.UTF-8 UTF-8" | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo_cmd locale-gen >/dev/null
 fi

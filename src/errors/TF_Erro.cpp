@@ -4,6 +4,8 @@
 
 #include "base/DisplayCheck.h"
 #include "base/ExceptionBoundary.h"
+#include "base/ModuleLook.h"
+#include "base/PopupFirst.h"
 #include "errors/ErrorTranslation.h"
 #include "errors/InconsistencyPath.h"
 
@@ -14,11 +16,13 @@ namespace consumo {
 
 TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::TF_Erro>())
 {
+    ModuleLook::apply(this);
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(479, 208);
     // Enter on either key closes, as the menu's shortcut does.
     m_ui->Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    PopupFirst::install(this);
     connectGuarded(m_ui->SpeedButton1, &QToolButton::clicked, this,
                    [this] { SpeedButton1Click(m_ui->SpeedButton1); });
     connectGuarded(m_ui->Fechar1, &QAction::triggered, this, [this] { SpeedButton1Click(m_ui->Fechar1); });

@@ -2,6 +2,8 @@
 
 #include "ui_TF_Global_Form5.h"
 
+#include "base/ModuleLook.h"
+
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -10,6 +12,7 @@ namespace consumo {
 TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::TF_Global_Form5>())
 {
+    ModuleLook::apply(this);
     m_ui->setupUi(this);
 }
 

@@ -4,6 +4,8 @@
 
 #include "data/ServerRoutines.h"
 #include "base/ExceptionBoundary.h"
+#include "base/ModuleLook.h"
+#include "base/PopupFirst.h"
 #include "forms/EnterNavigation.h"
 #include "forms/KeyPreview.h"
 
@@ -17,6 +19,7 @@ namespace consumo {
 TF_Print_Form::TF_Print_Form(QWidget *parent, ClickHandler visualiza, ClickHandler imprime)
     : QDialog(parent), m_ui(std::make_unique<Ui::TF_Print_Form>())
 {
+    ModuleLook::apply(this);
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
@@ -26,6 +29,7 @@ TF_Print_Form::TF_Print_Form(QWidget *parent, ClickHandler visualiza, ClickHandl
                                    : ClickHandler([this](QObject *s) { B_ImprimeClick(s); });
     connectGuarded(m_ui->B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(m_ui->B_Sair); });
     KeyPreview::install(this);
+    PopupFirst::install(this);
     ExceptionBoundary::run([this] { FormCreate(this); });
 }
 

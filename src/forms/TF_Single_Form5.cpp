@@ -3,6 +3,7 @@
 #include "ui_TF_Single_Form5.h"
 
 #include "base/ExceptionBoundary.h"
+#include "base/PopupFirst.h"
 #include "forms/EnterNavigation.h"
 #include "forms/KeyPreview.h"
 
@@ -34,6 +35,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     connectGuarded(m_ui->B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(m_ui->B_Sair); });
     connectGuarded(m_ui->Sair1, &QAction::triggered, this, [this] { Sair1Click(m_ui->Sair1); });
     KeyPreview::install(this);
+    PopupFirst::install(this);
     ExceptionBoundary::run([this] { FormCreate(this); });
 }
 

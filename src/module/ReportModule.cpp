@@ -16,7 +16,11 @@
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/TF_PesquisaGlobal5Report.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 
 namespace consumo {
@@ -27,6 +31,16 @@ ReportModule *s_current = nullptr;
 
 ReportModule::ReportModule(const QString &programFolder)
 {
+    // Qt's own texts in the host's language, first: the translation file the
+    // data module loads beside the host's program is installed after it and
+    // so keeps the last word.
+    auto qtTexts = std::make_unique<QTranslator>();
+    if (QCoreApplication::instance()
+        && qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTexts.get());
+        m_qtTexts = std::move(qtTexts);
+    }
     // Long-lived objects, in their order of creation.
     m_pesquisaGlobal = std::make_unique<TF_PesquisaGlobal>();
     m_pesquisaGlobal2 = std::make_unique<TF_PesquisaGlobal2>();
@@ -129,6 +143,10 @@ void ReportModule::LibExit()
 {
     // The module's code goes away with the library, so every window it made
     // goes now; the host's connection is only detached.
+    if (m_qtTexts) {
+        QCoreApplication::removeTranslator(m_qtTexts.get());
+        m_qtTexts.reset();
+    }
     for (auto &f : m_modelessForms)
         delete f.data();
     m_modelessForms.clear();

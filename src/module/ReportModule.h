@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class QTranslator;
 struct pg_conn;
 typedef struct pg_conn PGconn;
 
@@ -65,6 +66,7 @@ public:
 private:
     void AbreRelatorio(QDialog *form, bool modal);
 
+    std::unique_ptr<QTranslator> m_qtTexts;   // Qt's own texts, when the host's language has them
     std::unique_ptr<TF_PesquisaGlobal> m_pesquisaGlobal;
     std::unique_ptr<TF_PesquisaGlobal2> m_pesquisaGlobal2;
     std::unique_ptr<TF_PesquisaGlobal5> m_pesquisaGlobal5;

@@ -9,11 +9,13 @@
 #include "base/ExceptionBoundary.h"
 #include "base/ModuleError.h"
 #include "base/SilentAbort.h"
+#include "forms/DateFieldKeys.h"
 #include "reports/FilterLookups.h"
 #include "reports/ReportOutput.h"
 #include "reports/ReportStop.h"
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/TF_PesquisaGlobal5Report.h"
+#include "search/WaitCursor.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -22,6 +24,10 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTextCursor>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <optional>
 
 namespace consumo {
 
@@ -97,6 +103,8 @@ TF_RConsumoObjetoCusto::TF_RConsumoObjetoCusto(SearchDialogs dialogs, QWidget *p
     for (QToolButton *b : {m_ui->b_pesquisaFamilia, m_ui->b_pesquisaGrupo, m_ui->b_pesquisaMaterial,
                            m_ui->SpeedButton1, m_ui->b_ObjetoCusto})
         b->setIcon(glyph);
+    DateFieldKeys::install(m_ui->cxDateEdit1);
+    DateFieldKeys::install(m_ui->cxDateEdit2);
     m_run = std::make_unique<ReportRun>(ReportRun::Sources{[this] { return filter(); },
                                                            [this] { return plano_conta_unificado; }, &m_companies});
     connectHandlers();
@@ -146,6 +154,18 @@ void TF_RConsumoObjetoCusto::connectHandlers()
     connectGuarded(ui.NumEdit4, &TNumEdit::exited, this, [this] { NumEdit4Exit(m_ui->NumEdit4); });
 
     m_events = new ControlEvents(this, [this](QObject *watched, QEvent *event) {
+        if (event->type() == QEvent::KeyPress && watched == m_ui->Memo1) {
+            // Enter moves on from the list; Ctrl+Enter starts its next line.
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & Qt::ControlModifier)) {
+                QTextCursor cursor = m_ui->Memo1->textCursor();
+                cursor.insertBlock();
+                m_ui->Memo1->setTextCursor(cursor);
+                return true;
+            }
+            return false;
+        }
         if (event->type() == QEvent::KeyPress) {
             const int pressed = keyCode(static_cast<QKeyEvent *>(event));
             int key = pressed;
@@ -468,8 +488,19 @@ void TF_RConsumoObjetoCusto::B_VisualizaClick(QObject *sender)
 {
     TF_Print_Form::B_VisualizaClick(sender);
     const bool printing = sender == imprimeButton() || sender == imprimeAction();
-    const ReportRun::Outputs outputs{[this](Report &r) { ReportOutput::printWithDialog(r, this); },
-                                     [this](Report &r) { ReportOutput::preview(r, this); }};
+    // The wait pointer from the click until the window that follows (the
+    // preview with its first page, the print dialog) is up, or the run stops.
+    const auto wait = std::make_shared<std::optional<WaitCursor>>(std::in_place);
+    const auto endWaitOnceShown = [this, wait] { QTimer::singleShot(0, this, [wait] { wait->reset(); }); };
+    const auto endWait = qScopeGuard([wait] { wait->reset(); });
+    const ReportRun::Outputs outputs{[this, endWaitOnceShown](Report &r) {
+                                         endWaitOnceShown();
+                                         ReportOutput::printWithDialog(r, this);
+                                     },
+                                     [this, endWaitOnceShown](Report &r) {
+                                         endWaitOnceShown();
+                                         ReportOutput::preview(r, this);
+                                     }};
     try {
         m_run->execute(printing ? ReportRun::Destination::Printer : ReportRun::Destination::Screen, outputs);
     } catch (const ReportStop &stop) {

@@ -1,6 +1,9 @@
 #include "search/SearchDialogBase.h"
 
 #include "base/ExceptionBoundary.h"
+#include "base/ModuleLook.h"
+#include "base/PopupFirst.h"
+#include "search/GridColumns.h"
 #include "search/SingleSearch.h"
 #include "search/WaitCursor.h"
 
@@ -21,7 +24,7 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 } // namespace
 
-SearchDialogBase::SearchDialogBase(QWidget *parent) : QDialog(parent) {}
+SearchDialogBase::SearchDialogBase(QWidget *parent) : QDialog(parent) { ModuleLook::apply(this); }
 
 SearchDialogBase::~SearchDialogBase() = default;
 
@@ -56,6 +59,9 @@ void SearchDialogBase::setUp(const Parts &parts, Reach reach, std::initializer_l
     connectCommand(parts.search, {parts.gridSearchEntry, parts.panelSearchEntry}, [this] { searchClick(); });
     connectGuarded(parts.grid, &QAbstractItemView::doubleClicked, this,
                    [this](const QModelIndex &index) { gridDoubleClicked(index); });
+
+    PopupFirst::install(this);
+    GridColumns::prepare(parts.grid);
 
     if (reach == Reach::Grid)
         parts.grid->installEventFilter(this);
@@ -108,6 +114,8 @@ void SearchDialogBase::searchNeedsText()
     connectGuarded(m_parts.text, &QLineEdit::textChanged, this,
                    [this] { m_parts.search->setEnabled(!m_parts.text->text().isEmpty()); });
 }
+
+void SearchDialogBase::fitColumns() { GridColumns::fit(m_parts.grid); }
 
 void SearchDialogBase::selectFirstRow(int column)
 {

@@ -121,6 +121,8 @@ protected:
     void sortByTitles(const std::function<void(const QString &column)> &sortBy);
     // The search button only while there is text to search for.
     void searchNeedsText();
+    // The shown columns as wide as their contents, the last one taking the rest.
+    void fitColumns();
     // The first row current, at the given column, when there is a row.
     void selectFirstRow(int column = 0);
     // The search panel with its button and its search entry, shown or not.

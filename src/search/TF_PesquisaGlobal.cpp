@@ -28,7 +28,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
             MessageBoxes::show(QMessageBox::Critical, this, windowTitle(), mensagemErroFiltro());
         });
     });
-    connectGuarded(&m_search.model(), &QAbstractItemModel::modelReset, this, [this] { selectFirstRow(); });
+    connectGuarded(&m_search.model(), &QAbstractItemModel::modelReset, this, [this] {
+        fitColumns();
+        selectFirstRow();
+    });
 }
 
 TF_PesquisaGlobal::~TF_PesquisaGlobal() = default;

@@ -27,7 +27,10 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
           {m_ui->Word_Search, m_ui->ComboBox1, m_ui->ComboBox2, m_ui->RadioMaiuscula, m_ui->RadioMinuscula,
            m_ui->RadioIdentico});
     sortByTitles([this](const QString &column) { m_search.sortBy(column); });
-    connectGuarded(&m_search.model(), &QAbstractItemModel::modelReset, this, [this] { selectFirstRow(); });
+    connectGuarded(&m_search.model(), &QAbstractItemModel::modelReset, this, [this] {
+        fitColumns();
+        selectFirstRow();
+    });
 }
 
 TF_PesquisaGlobal2::~TF_PesquisaGlobal2() = default;

@@ -53,6 +53,7 @@ void TF_PesquisaGlobal5::QueryAfterOpen()
     int first = 0;
     while (first < m_search.model().columnCount() && hidden.contains(first))
         ++first;
+    fitColumns();
     selectFirstRow(first);
 }
 

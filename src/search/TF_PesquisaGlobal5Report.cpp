@@ -141,8 +141,7 @@ void TF_PesquisaGlobal5Report::applyLayout()
     // Fresh rows come in the statement's order: no column is sorted.
     header->setSortIndicator(-1, Qt::AscendingOrder);
     if (layout.fittedToContent) {
-        header->setSectionResizeMode(QHeaderView::Interactive);
-        grid->resizeColumnsToContents();
+        fitColumns();
     } else {
         header->setSectionResizeMode(QHeaderView::Stretch);
     }

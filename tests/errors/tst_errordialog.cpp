@@ -15,6 +15,7 @@
 #include "support/TestDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 #include <QMessageBox>
@@ -83,6 +84,7 @@ private slots:
     void closesWithOkAndEnter_data();
     void closesWithOkAndEnter();
     void markupShowsAsTyped();
+    void escapeOnTheOpenMenuClosesTheMenuOnly();
     void withoutDisplayWritesToStandardError();
     void failureInAReportFormReachesTheDialog();
 
@@ -230,6 +232,35 @@ void TestErrorDialog::closesWithOkAndEnter()
     QVERIFY(!erro->isVisible());
     // The memo keeps the last text until the next error.
     QCOMPARE(erro->memo()->toPlainText(), QStringLiteral("Falha qualquer"));
+}
+
+// The memo's menu open: Esc closes the menu only; the next Esc is the dialog's.
+void TestErrorDialog::escapeOnTheOpenMenuClosesTheMenuOnly()
+{
+    TF_Erro *erro = m_module->F_Erro();
+    bool opened = false, menuClosed = false, stayed = false;
+    whenModal([&](QWidget *) {
+        (void)QTest::qWaitForWindowActive(erro);
+        QPlainTextEdit *memo = erro->memo();
+        memo->setFocus();
+        emit memo->customContextMenuRequested(QPoint(10, 10));
+        QWidget *popup = QApplication::activePopupWidget();
+        opened = popup == erro->popupMenu() && QTest::qWaitForWindowExposed(popup);
+        if (popup)
+            QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        menuClosed = !QApplication::activePopupWidget();
+        stayed = erro->isVisible();
+        if (stayed) {
+            QTest::keyClick(erro->windowHandle(), Qt::Key_Escape);
+            if (erro->isVisible())
+                erro->accept();
+        }
+    });
+    erro->Translate(QStringLiteral("Falha qualquer"));
+    QVERIFY(opened);
+    QVERIFY(menuClosed);
+    QVERIFY(stayed);
+    QCOMPARE(erro->result(), int(QDialog::Rejected));
 }
 
 void TestErrorDialog::markupShowsAsTyped()

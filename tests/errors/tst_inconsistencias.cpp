@@ -12,7 +12,10 @@
 #include "support/StderrCapture.h"
 #include "support/TestDatabase.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QLocale>
 #include <QPrinter>
@@ -66,6 +69,7 @@ private slots:
     void failureWhileReopeningReleasesAndResets();
     void withoutDisplayTheListingGoesToStandardError();
     void gridCutsTheDescription();
+    void escapeOnTheOpenMenuClosesTheMenuOnly();
     void footer_data();
     void footer();
     void printedListing();
@@ -244,6 +248,34 @@ void TestInconsistencias::gridCutsTheDescription()
     QCOMPARE(model.index(0, 5).data().toString(), longText.left(250));
     QCOMPARE(form.Q_Inconsistencia().fieldByName(QStringLiteral("DESCRICAO_ERRO")).asString(), longText);
     QCOMPARE(form.footerLabel()->text(), QStringLiteral("Total:1"));
+}
+
+// The listing's menu open: Esc closes the menu; the next Esc closes the listing.
+void TestInconsistencias::escapeOnTheOpenMenuClosesTheMenuOnly()
+{
+    Form form;
+    bool opened = false, menuClosed = false, stayed = false, closedAfter = false;
+    whenModal([&](QWidget *w) {
+        (void)QTest::qWaitForWindowActive(w);
+        form.grid()->setFocus();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(10, 10), form.mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(&form, &menuKey);
+        QWidget *popup = QApplication::activePopupWidget();
+        opened = popup == form.popupMenu() && QTest::qWaitForWindowExposed(popup);
+        if (popup)
+            QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        menuClosed = !QApplication::activePopupWidget();
+        stayed = w->isVisible();
+        QTest::keyClick(w->windowHandle(), Qt::Key_Escape);
+        closedAfter = !w->isVisible();
+        if (!closedAfter)
+            w->close();
+    });
+    form.exec();
+    QVERIFY(opened);
+    QVERIFY(menuClosed);
+    QVERIFY(stayed);
+    QVERIFY(closedAfter);
 }
 
 void TestInconsistencias::footer_data()

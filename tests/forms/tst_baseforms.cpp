@@ -11,6 +11,9 @@
 #include "support/ModalDriver.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
 #include <QContextMenuEvent>
 #include <QApplication>
 #include <QFrame>
@@ -199,6 +202,8 @@ private slots:
 
     void escape_data();
     void escape();
+    void escapeClosesAnOpenPopupFirst_data();
+    void escapeClosesAnOpenPopupFirst();
     void sairButtonCloses_data();
     void sairButtonCloses();
     void printPermissionOnShow();
@@ -665,6 +670,85 @@ void TestBaseForms::escape()
     form->exec();
     QVERIFY(driven);
     QCOMPARE(closedByEsc, closes);
+}
+
+void TestBaseForms::escapeClosesAnOpenPopupFirst_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("popup");
+    QTest::addColumn<bool>("secondEscCloses");
+    for (const char *popup : {"list", "calendar", "completer", "menu"}) {
+        QTest::newRow(qPrintable(QStringLiteral("single, %1").arg(popup))) << "single" << popup << true;
+        QTest::newRow(qPrintable(QStringLiteral("print bound, %1").arg(popup))) << "print bound" << popup << true;
+    }
+    QTest::newRow("print unbound, list") << "print" << "list" << false;
+}
+
+// Esc on an open pop-up closes the pop-up only; the next Esc is the window's.
+void TestBaseForms::escapeClosesAnOpenPopupFirst()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, popup);
+    QFETCH(bool, secondEscCloses);
+
+    std::unique_ptr<QDialog> form;
+    QMenu *formMenu = nullptr;
+    if (family == "single") {
+        auto f = std::make_unique<SingleForm>();
+        formMenu = f->popupMenu();
+        form = std::move(f);
+    } else {
+        auto f = std::make_unique<ReportForm>(family == "print bound");
+        formMenu = f->popupMenu();
+        form = std::move(f);
+    }
+    auto *list = new QComboBox(form.get());
+    list->addItems({"Alfa", "Beta", "Gama"});
+    list->setGeometry(8, 180, 120, 21);
+    auto *date = new QDateEdit(QDate(2026, 3, 10), form.get());
+    date->setCalendarPopup(true);
+    date->setGeometry(136, 180, 100, 21);
+    auto *typed = new QLineEdit(form.get());
+    typed->setCompleter(new QCompleter(QStringList{"alicate", "alfinete"}, typed));
+    typed->setGeometry(244, 180, 100, 21);
+
+    bool opened = false, popupClosed = false, stayedAfterFirst = false, closedAfterSecond = false;
+    QString listText;
+    consumo::test::whenModal([&](QWidget *dialog) {
+        if (!QTest::qWaitForWindowActive(dialog))
+            return dialog->close();
+        if (popup == "list") {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+        } else if (popup == "calendar") {
+            date->setFocus();
+            QTest::keyClick(date, Qt::Key_Down, Qt::AltModifier);
+        } else if (popup == "completer") {
+            typed->setFocus();
+            QTest::keyClicks(typed, "al");
+        } else {
+            typed->setFocus();
+            formMenu->popup(dialog->mapToGlobal(QPoint(20, 60)));
+        }
+        QWidget *open = QApplication::activePopupWidget();
+        opened = open && QTest::qWaitForWindowExposed(open);
+        if (open)
+            QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
+        popupClosed = !QApplication::activePopupWidget();
+        stayedAfterFirst = dialog->isVisible();
+        listText = list->currentText();
+        if (popupClosed && stayedAfterFirst)
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        closedAfterSecond = !dialog->isVisible();
+        if (!closedAfterSecond)
+            dialog->close();
+    });
+    form->exec();
+    QVERIFY(opened);
+    QVERIFY(popupClosed);
+    QVERIFY(stayedAfterFirst);
+    QCOMPARE(listText, QStringLiteral("Alfa"));   // nothing chosen by the Esc
+    QCOMPARE(closedAfterSecond, secondEscCloses);
 }
 
 void TestBaseForms::sairButtonCloses_data() { familyRows(); }

@@ -16,6 +16,11 @@
 #include "support/TestDatabase.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -47,6 +52,8 @@ private slots:
     void modalReportShownWhenClocksAgree();
     void modelessIgnoresClocksAndKeepsForms();
     void libExitNeverClosesTheHostsHandle();
+    void qtTextsInTheHostsLanguage_data();
+    void qtTextsInTheHostsLanguage();
 
 private:
     void writeRows(const QStringList &nameValues);
@@ -297,6 +304,49 @@ void TestModule::libExitNeverClosesTheHostsHandle()
     }
     QCOMPARE(PQstatus(m_db->conn()), CONNECTION_OK);
     QCOMPARE(m_db->scalar(QStringLiteral("select 1")), QStringLiteral("1"));
+}
+
+void TestModule::qtTextsInTheHostsLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("ini");   // the translation file beside the host's program, if any
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("apply");
+    QTest::newRow("Brazilian host") << "pt_BR" << QString() << "Cancelar" << "Aplicar";
+    QTest::newRow("the file has the last word")
+        << "pt_BR" << "[Inglês]\nCancel=Cancel\n[Português]\nCancel=Desistir\n" << "Desistir" << "Aplicar";
+    QTest::newRow("English host") << "en_US" << QString() << "Cancel" << "Apply";
+}
+
+// Qt's own texts (a button box here) in the host's language while the module
+// is loaded, the translation file beside the host's program over them; back
+// to the built-in texts after LibExit.
+void TestModule::qtTextsInTheHostsLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, ini);
+    QFETCH(QString, cancel);
+    QFETCH(QString, apply);
+    const QLocale before;
+    QLocale::setDefault(QLocale(language));
+    QTemporaryDir folder;
+    if (!ini.isEmpty()) {
+        QFile f(QDir(folder.path()).filePath(QStringLiteral("traducaodevexpress.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ini.toUtf8());
+    }
+    const auto texts = [] {
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
+        return QStringList{box.button(QDialogButtonBox::Cancel)->text(), box.button(QDialogButtonBox::Apply)->text()};
+    };
+    auto m = std::make_unique<ReportModule>(folder.path());
+    const QStringList loaded = texts();
+    m->LibExit();
+    const QStringList after = texts();
+    m.reset();
+    QLocale::setDefault(before);
+    QCOMPARE(loaded, (QStringList{cancel, apply}));
+    QCOMPARE(after, (QStringList{"Cancel", "Apply"}));
 }
 
 QTEST_MAIN(TestModule)

@@ -131,6 +131,14 @@ private slots:
     void formOnShow_data();
     void formOnShow();
     void tabOrder();
+    void dateFieldIsOneStop_data();
+    void dateFieldIsOneStop();
+    void dateTypedWhole_data();
+    void dateTypedWhole();
+    void escapeOnTheCompanyListKeepsTheForm();
+    void ctrlEnterStartsACostObjectLine();
+    void waitCursorUntilThePreviewShows_data();
+    void waitCursorUntilThePreviewShows();
     void optionInterplay();
     void filterThereAndBack_data();
     void filterThereAndBack();
@@ -282,6 +290,208 @@ void TestReportForm::tabOrder()
         seen << (f ? f->objectName() : QString());
     }
     QCOMPARE(seen, expected);   // the disabled "Incluir Objetos Filhos" is passed over
+}
+
+// A key as the user presses it: to the window with the focus, through
+// shortcuts and key preview, to its focused control.
+static void press(QWidget *form, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(form->windowHandle(), key, mods);
+}
+
+static QString focusedControl(QWidget *form)
+{
+    QWidget *f = QApplication::focusWidget();
+    while (f && f->parentWidget() && f->parentWidget() != form && !qobject_cast<QDateEdit *>(f->parentWidget()))
+        f = f->parentWidget();
+    if (f && f->parentWidget() && qobject_cast<QDateEdit *>(f->parentWidget()))
+        f = f->parentWidget();
+    return f ? f->objectName() : QString();
+}
+
+void TestReportForm::dateFieldIsOneStop_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("stops");
+    const QStringList forward{"cxDateEdit1", "cxDateEdit2", "NumEdit3"};
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << int(Qt::NoModifier) << "lcb_Empresa" << forward;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << "lcb_Empresa" << forward;
+    QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << "NumEdit3"
+                               << QStringList{"cxDateEdit2", "cxDateEdit1", "lcb_Empresa"};
+}
+
+// "Empresa" to "Família" is three stops, whatever part of a date holds the caret.
+void TestReportForm::dateFieldIsOneStop()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, from);
+    QFETCH(QStringList, stops);
+    QWidget *form = showForm();
+    part(form, from)->setFocus();
+    QStringList seen;
+    for (int i = 0; i < stops.size(); ++i) {
+        press(form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        seen << focusedControl(form);
+    }
+    QCOMPARE(seen, stops);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestReportForm::dateTypedWhole_data()
+{
+    QTest::addColumn<QString>("entry");   // how the caret gets into the field
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected");  // invalid: the text is no date
+    const QDate nov30(2026, 11, 30);
+    for (const char *entry : {"click at the start", "click on the month", "click at the end", "select all", "tab"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, with slashes").arg(entry))) << entry << "30/11/2026" << nov30;
+        QTest::newRow(qPrintable(QStringLiteral("%1, digits only").arg(entry))) << entry << "30112026" << nov30;
+    }
+    QTest::newRow("one-digit day and month") << "click on the month" << "1/3/2026" << QDate(2026, 3, 1);
+    QTest::newRow("no such day") << "select all" << "31/02/2026" << QDate();
+}
+
+void TestReportForm::dateTypedWhole()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    QWidget *form = showForm();
+    auto *date = part<QDateEdit>(form, "cxDateEdit1");
+    auto *text = date->findChild<QLineEdit *>();
+    QVERIFY(text);
+    const auto at = [&](int character) {
+        const QString shown = text->text();
+        const int x = text->fontMetrics().horizontalAdvance(shown.left(character));
+        return QPoint(text->contentsRect().left() + 2 + x, text->height() / 2);
+    };
+    if (entry == "tab") {
+        part(form, "lcb_Empresa")->setFocus();
+        press(form, Qt::Key_Tab);
+    } else if (entry == "select all") {
+        QTest::mouseClick(text, Qt::LeftButton, {}, at(4));
+        press(form, Qt::Key_A, Qt::ControlModifier);
+    } else {
+        const int character = entry == "click at the start" ? 0 : entry == "click on the month" ? 4 : 10;
+        QTest::mouseClick(text, Qt::LeftButton, {}, at(character));
+    }
+    QCOMPARE(focusedControl(form), QStringLiteral("cxDateEdit1"));
+    for (const QChar c : typed)
+        QTest::keyClick(form->windowHandle(), c.toLatin1());
+    if (expected.isValid()) {
+        QCOMPARE(date->date(), expected);
+        QVERIFY(date->hasAcceptableInput());
+        press(form, Qt::Key_Tab);
+        QCOMPARE(date->date(), expected);
+        QCOMPARE(m_form->filter().firstDay, expected);
+    } else {
+        QCOMPARE(text->text(), typed);
+        QVERIFY(!m_form->filter().firstDay.isValid());
+    }
+    QVERIFY(m_errors.isEmpty());
+}
+
+// The open list takes Esc: it closes and the form, with what was typed, stays.
+void TestReportForm::escapeOnTheCompanyListKeepsTheForm()
+{
+    QWidget *form = showForm();
+    typeAndLeave(part(form, "NumEdit3"), "1");
+    auto *company = part<QComboBox>(form, "lcb_Empresa");
+    company->setFocus();
+    press(form, Qt::Key_Down, Qt::AltModifier);
+    QWidget *list = QApplication::activePopupWidget();
+    QVERIFY(list);
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(form->isVisible());
+    QCOMPARE(company->currentText(), QStringLiteral(" <Todas>"));
+    QCOMPARE(part<QLabel>(form, "Label8")->text(), QStringLiteral("Fixadores"));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestReportForm::ctrlEnterStartsACostObjectLine()
+{
+    QWidget *form = showForm();
+    auto *memo = part<QPlainTextEdit>(form, "Memo1");
+    memo->setFocus();
+    for (const char c : QByteArray("10"))
+        QTest::keyClick(form->windowHandle(), c);
+    press(form, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(focusedControl(form), QStringLiteral("Memo1"));
+    for (const char c : QByteArray("20"))
+        QTest::keyClick(form->windowHandle(), c);
+    press(form, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    for (const char c : QByteArray("30"))
+        QTest::keyClick(form->windowHandle(), c);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("10\n20\n30"));
+    press(form, Qt::Key_Return);   // Enter alone still moves on
+    QVERIFY(focusedControl(form) != QStringLiteral("Memo1"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("10\n20\n30"));
+    QVERIFY(m_errors.isEmpty());
+}
+
+namespace {
+// Notes the pointer shape when the first window of a kind shows.
+class ShownWith : public QObject {
+public:
+    explicit ShownWith(const char *className) : m_className(className) { qApp->installEventFilter(this); }
+    ~ShownWith() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+    bool waiting = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!seen && event->type() == QEvent::Show && watched->inherits(m_className)) {
+            seen = true;
+            waiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        }
+        return false;
+    }
+
+private:
+    const char *m_className;
+};
+} // namespace
+
+void TestReportForm::waitCursorUntilThePreviewShows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("window");
+    QTest::newRow("Visualiza") << "B_Visualiza" << QByteArray("consumo::TF_Preview");
+    QTest::newRow("Imprime") << "B_Imprime" << QByteArray("QPrintDialog");
+}
+
+void TestReportForm::waitCursorUntilThePreviewShows()
+{
+    QFETCH(QString, button);
+    QFETCH(QByteArray, window);
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
+    ShownWith shown(window.constData());
+    bool waitingOnceUp = true;
+    whenModal([&](QWidget *w) {
+        waitingOnceUp = QApplication::overrideCursor() != nullptr;
+        w->close();
+    });
+    click(form, button);
+    QVERIFY(shown.seen);
+    QVERIFY(shown.waiting);
+    QVERIFY(!waitingOnceUp);
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A run that stops leaves no wait pointer behind.
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(31));
+    part<QDateEdit>(form, "cxDateEdit2")->setDate(ReportFixture::march(1));
+    BoxSeen box;
+    answerBox(box);
+    click(form, button);
+    QVERIFY(!box.text.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
 }
 
 void TestReportForm::optionInterplay()

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <memory>
 
 using namespace consumo;
@@ -128,6 +130,11 @@ private slots:
 
     void frame_data();
     void frame();
+
+    void escapeClosesAnOpenListFirst_data();
+    void escapeClosesAnOpenListFirst();
+    void columnsFitTheirContents_data();
+    void columnsFitTheirContents();
 
 private:
     std::unique_ptr<SearchFixture> m_fixture;
@@ -790,6 +797,160 @@ void TestSearchDialogs::frame()
         QCOMPARE(bottomRect.width(), size.width());
     }
     QCOMPARE(gridRect, QRect(0, top, size.width(), end - top));
+    QVERIFY(m_errors.isEmpty());
+}
+
+namespace {
+// Opens the dialog of kind on statement sql; action runs once it is up.
+// True when the dialog was confirmed.
+bool runDialog(const QString &kind, const QString &sql, std::function<void(QWidget *)> action)
+{
+    whenModal(std::move(action));
+    if (kind == "global") {
+        TF_PesquisaGlobal dlg;
+        dlg.query().setSql(sql);
+        dlg.WordSearch = false;
+        return !dlg.Open().isNull();
+    }
+    if (kind == "global2") {
+        TF_PesquisaGlobal2 dlg;
+        return !dlg.Open(sql, 1, 2, 1, pgWordSearch).isNull();
+    }
+    if (kind == "global5") {
+        TF_PesquisaGlobal5 dlg;
+        return !dlg.Open(sql, 1, 2, 3, pgWordSearch).isNull();
+    }
+    TF_PesquisaGlobal5Report dlg;
+    dlg.parametrosPesquisa.Sql = sql;
+    return dlg.Open().has_value();
+}
+} // namespace
+
+void TestSearchDialogs::escapeClosesAnOpenListFirst_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("global2 columns") << "global2" << "ComboBox1";
+    QTest::newRow("global5 columns") << "global5" << "ComboBox1";
+    QTest::newRow("global5 operators") << "global5" << "ComboBox2";
+    QTest::newRow("report columns") << "report" << "ComboBox1";
+    QTest::newRow("report operators") << "report" << "ComboBox2";
+}
+
+// Esc on an open list closes the list only; the next Esc cancels the dialog.
+void TestSearchDialogs::escapeClosesAnOpenListFirst()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, list);
+    bool opened = false, listClosed = false, stayed = false, cancelled = false;
+    QString chosen, before;
+    const bool confirmed = runDialog(kind, SearchFixture::itemsSql(), [&](QWidget *d) {
+        if (!QTest::qWaitForWindowActive(d))
+            return d->close();
+        auto *box = part<QComboBox>(d, list.toLatin1().constData());
+        before = box->currentText();
+        box->setFocus();
+        QTest::keyClick(d->windowHandle(), Qt::Key_Down, Qt::AltModifier);
+        QWidget *popup = QApplication::activePopupWidget();
+        opened = popup && QTest::qWaitForWindowExposed(popup);
+        if (popup)
+            QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
+        listClosed = !QApplication::activePopupWidget();
+        stayed = d->isVisible();
+        chosen = box->currentText();
+        if (listClosed && stayed)
+            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
+        cancelled = !d->isVisible();
+        if (!cancelled)
+            d->close();
+    });
+    QVERIFY(opened);
+    QVERIFY(listClosed);
+    QVERIFY(stayed);
+    QCOMPARE(chosen, before);
+    QVERIFY(cancelled);
+    QVERIFY(!confirmed);
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestSearchDialogs::columnsFitTheirContents_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("gridName");
+    QTest::addColumn<QString>("sql");
+    const QString twoColumns = QStringLiteral(
+        "select codigo as \"Código\", 'Oficina - Administração - ' || coalesce(nome, '') || ' - Setor de manutenção' "
+        "as \"Descrição\" from pesq_item");
+    const QString fourColumns = QStringLiteral(
+        "select codigo, 'Alicate universal isolado ' || coalesce(nome, '') || ' com cabo emborrachado' as nome, "
+        "criado, codigo * 2 as dobro from pesq_item");
+    QTest::newRow("global") << "global" << "DBGrid1" << twoColumns;
+    QTest::newRow("global2") << "global2" << "DBGrid1" << twoColumns;
+    QTest::newRow("global5") << "global5" << "DBGrid1" << twoColumns;
+    QTest::newRow("report, four columns") << "report" << "cxGrid1" << fourColumns;
+}
+
+// Every shown column as wide as its texts, the last one reaching the grid's
+// right edge, one line per row; a cell cut after all shows its whole text
+// as a tool tip, a whole one none.
+void TestSearchDialogs::columnsFitTheirContents()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, gridName);
+    QFETCH(QString, sql);
+    QStringList cut;
+    int lastRight = -1, viewportWidth = 0, rowHeight = 0, lineHeight = 0, rows = 0;
+    bool wraps = true, tipOnWhole = true;
+    QString tip, full;
+    runDialog(kind, sql, [&](QWidget *d) {
+        auto *grid = part<QTableView>(d, gridName.toLatin1().constData());
+        QAbstractItemModel *model = grid->model();
+        QHeaderView *header = grid->horizontalHeader();
+        rows = model->rowCount();
+        wraps = grid->wordWrap();
+        lineHeight = grid->fontMetrics().height();
+        rowHeight = rows > 0 ? grid->rowHeight(0) : 0;
+        viewportWidth = grid->viewport()->width();
+        int last = -1;
+        for (int c = 0; c < model->columnCount(); ++c)
+            if (!grid->isColumnHidden(c))
+                last = c;
+        lastRight = header->sectionViewportPosition(last) + header->sectionSize(last);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            for (int r = 0; r < rows; ++r) {
+                const QString text = model->index(r, c).data().toString();
+                if (grid->fontMetrics().horizontalAdvance(text) > grid->columnWidth(c))
+                    cut << QStringLiteral("%1,%2: %3").arg(r).arg(c).arg(text);
+            }
+        }
+        // The first shown column narrowed by hand: its texts are cut now.
+        int first = 0;
+        while (grid->isColumnHidden(first))
+            ++first;
+        const QModelIndex index = model->index(0, last);
+        const QRect whole = grid->visualRect(index);
+        QHelpEvent onWhole(QEvent::ToolTip, whole.center(), grid->viewport()->mapToGlobal(whole.center()));
+        QApplication::sendEvent(grid->viewport(), &onWhole);
+        tipOnWhole = QToolTip::isVisible();
+        header->resizeSection(last == first ? last : first, 12);
+        const QModelIndex narrow = model->index(0, last == first ? last : first);
+        full = narrow.data().toString();
+        const QRect r = grid->visualRect(narrow);
+        QHelpEvent onCut(QEvent::ToolTip, r.center(), grid->viewport()->mapToGlobal(r.center()));
+        QApplication::sendEvent(grid->viewport(), &onCut);
+        tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        d->close();
+    });
+    QVERIFY(rows > 0);
+    QCOMPARE(cut, QStringList());
+    QVERIFY(lastRight >= viewportWidth);
+    QVERIFY(!wraps);
+    QVERIFY2(rowHeight < 2 * lineHeight, qPrintable(QStringLiteral("%1 / %2").arg(rowHeight).arg(lineHeight)));
+    QVERIFY(!tipOnWhole);
+    QCOMPARE(tip, full);
     QVERIFY(m_errors.isEmpty());
 }
 
