@@ -113,6 +113,14 @@ int scrollValue(const QString &where, const QScrollBar *bar, int start)
     return where.toInt();
 }
 
+// Where a key goes: an open pop-up takes the keyboard, as it grabs it on a display.
+QWidget *keyboardTarget()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
 QString pdfText(const QString &path)
 {
     QProcess p;
@@ -146,6 +154,8 @@ private slots:
     void failingPrintEvent();
     void findBar();
     void sidePanel();
+    void escClosesTheOpenPopupFirst_data();
+    void escClosesTheOpenPopupFirst();
 };
 
 void TestPreview::components()
@@ -598,6 +608,40 @@ void TestPreview::sidePanel()
 
         part<QToolButton>(preview, "B_Painel")->click();
         QVERIFY(!panel->isVisible());
+    });
+}
+
+void TestPreview::escClosesTheOpenPopupFirst_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("zoom list") << "zoom list";
+    QTest::newRow("context menu") << "context menu";
+}
+
+void TestPreview::escClosesTheOpenPopupFirst()
+{
+    QFETCH(QString, popup);
+    Fixture f(100);
+    TF_Preview preview;
+    runPreview(preview, f.report, [&] {
+        QWidget *open = nullptr;
+        if (popup == "zoom list") {
+            QTest::keyClick(preview.pageField(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(preview.zoomList(), Qt::Key_Down, Qt::AltModifier);
+            open = preview.zoomList()->view()->window();
+        } else {
+            preview.popupMenu()->popup(preview.viewer()->mapToGlobal(QPoint(50, 50)));
+            open = preview.popupMenu();
+        }
+        QTRY_VERIFY(open->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), open);
+        QTest::keyClick(keyboardTarget(), Qt::Key_Escape);
+        QTRY_VERIFY(!open->isVisible());
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.zoomList()->currentText(), QString("Largura da Página"));
+        // The next Esc is the window's own.
+        QTest::keyClick(keyboardTarget(), Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
     });
 }
 
