@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -525,13 +526,16 @@ void TestPreview::findBar()
     QVERIFY(hits.size() > 3);
     TF_Preview preview;
     runPreview(preview, f.report, [&] {
-        QWidget *bar = part<QWidget>(preview, "Panel_Localiza");
+        auto *bar = part<QFrame>(preview, "Panel_Localiza");
         auto *edit = part<QLineEdit>(preview, "E_Localiza");
         auto *found = part<QLabel>(preview, "L_Localiza");
         QVERIFY(!bar->isVisible());
         QTest::keyClick(preview.pageField(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        // One line high: the page keeps the rest of the window.
+        QTRY_COMPARE(bar->geometry().bottom() + 1, part<QWidget>(preview, "Panel1")->geometry().top());
+        QVERIFY2(bar->height() <= edit->height() + 2 * bar->frameWidth() + 6, qPrintable(QString::number(bar->height())));
         QTest::keyClicks(edit, "MATERIAL 11");
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_COMPARE(preview.viewer()->absolutePageNo(), hits.at(0).page + 1);
