@@ -15,6 +15,7 @@
 #include "forms/PreviewKeys.h"
 #include "forms/ZoomChoice.h"
 
+#include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -79,6 +80,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     m_ui->ToolBar1->installEventFilter(this);
     m_ui->NumEdit1->installEventFilter(this);
     m_ui->E_Localiza->installEventFilter(this);
+    m_ui->AdrockComboBox1->view()->installEventFilter(this);
     connectHandlers();
 }
 
@@ -440,6 +442,12 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         return false;
+    }
+    if (watched == m_ui->AdrockComboBox1->view() && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        // Esc belongs to the open list: it closes the list, not the window.
+        event->accept();
+        return true;
     }
     if (watched == m_ui->E_Localiza
         && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -113,6 +114,14 @@ int scrollValue(const QString &where, const QScrollBar *bar, int start)
     return where.toInt();
 }
 
+// Where a key goes: an open pop-up takes the keyboard, as it grabs it on a display.
+QWidget *keyboardTarget()
+{
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    return QApplication::focusWidget();
+}
+
 QString pdfText(const QString &path)
 {
     QProcess p;
@@ -146,6 +155,8 @@ private slots:
     void failingPrintEvent();
     void findBar();
     void sidePanel();
+    void escClosesTheOpenPopupFirst_data();
+    void escClosesTheOpenPopupFirst();
 };
 
 void TestPreview::components()
@@ -515,13 +526,16 @@ void TestPreview::findBar()
     QVERIFY(hits.size() > 3);
     TF_Preview preview;
     runPreview(preview, f.report, [&] {
-        QWidget *bar = part<QWidget>(preview, "Panel_Localiza");
+        auto *bar = part<QFrame>(preview, "Panel_Localiza");
         auto *edit = part<QLineEdit>(preview, "E_Localiza");
         auto *found = part<QLabel>(preview, "L_Localiza");
         QVERIFY(!bar->isVisible());
         QTest::keyClick(preview.pageField(), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(bar->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        // One line high: the page keeps the rest of the window.
+        QTRY_COMPARE(bar->geometry().bottom() + 1, part<QWidget>(preview, "Panel1")->geometry().top());
+        QVERIFY2(bar->height() <= edit->height() + 2 * bar->frameWidth() + 6, qPrintable(QString::number(bar->height())));
         QTest::keyClicks(edit, "MATERIAL 11");
         QTest::keyClick(edit, Qt::Key_Return);
         QTRY_COMPARE(preview.viewer()->absolutePageNo(), hits.at(0).page + 1);
@@ -598,6 +612,40 @@ void TestPreview::sidePanel()
 
         part<QToolButton>(preview, "B_Painel")->click();
         QVERIFY(!panel->isVisible());
+    });
+}
+
+void TestPreview::escClosesTheOpenPopupFirst_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("zoom list") << "zoom list";
+    QTest::newRow("context menu") << "context menu";
+}
+
+void TestPreview::escClosesTheOpenPopupFirst()
+{
+    QFETCH(QString, popup);
+    Fixture f(100);
+    TF_Preview preview;
+    runPreview(preview, f.report, [&] {
+        QWidget *open = nullptr;
+        if (popup == "zoom list") {
+            QTest::keyClick(preview.pageField(), Qt::Key_Z, Qt::ControlModifier);
+            QTest::keyClick(preview.zoomList(), Qt::Key_Down, Qt::AltModifier);
+            open = preview.zoomList()->view()->window();
+        } else {
+            preview.popupMenu()->popup(preview.viewer()->mapToGlobal(QPoint(50, 50)));
+            open = preview.popupMenu();
+        }
+        QTRY_VERIFY(open->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), open);
+        QTest::keyClick(keyboardTarget(), Qt::Key_Escape);
+        QTRY_VERIFY(!open->isVisible());
+        QVERIFY(preview.isVisible());
+        QCOMPARE(preview.zoomList()->currentText(), QString("Largura da Página"));
+        // The next Esc is the window's own.
+        QTest::keyClick(keyboardTarget(), Qt::Key_Escape);
+        QVERIFY(!preview.isVisible());
     });
 }
 
