@@ -7,6 +7,9 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 // The PDF needs fonts and a painter, not a screen: without a display the
@@ -28,10 +31,24 @@ void toolkitFailuresOnly(QtMsgType type, const QMessageLogContext &context, cons
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
 }
+
+// The batch program owns its process: the allocator keeps what it freed
+// instead of handing memory back to the system after every page and taking
+// it again for the next. Never in the module, which lives in the host's
+// process and must leave its allocator alone.
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 16 * 1024 * 1024);
+#endif
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
+    keepFreedMemory();
     qInstallMessageHandler(toolkitFailuresOnly);
     drawOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);

@@ -1,10 +1,11 @@
 #include "engine/PageRenderer.h"
 
 #include <QGlyphRun>
-#include <QHash>
 #include <QPainter>
 #include <QRawFont>
 #include <QPen>
+#include <deque>
+#include <utility>
 
 namespace consumo {
 
@@ -48,21 +49,23 @@ public:
     }
 
 private:
+    // Found by font equality: a page uses a handful of fonts, and building
+    // the font's text key for every item cost more than drawing it.
     const QRawFont &rawFont(const QFont &font)
     {
-        const QString key = font.key();
-        auto it = m_fonts.find(key);
-        if (it == m_fonts.end()) {
-            QRawFont raw = QRawFont::fromFont(font);
-            if (raw.isValid())
-                raw.setPixelSize(font.pointSizeF() / kPointsPerInch * kMmPerInch * m_pxPerMm);
-            it = m_fonts.insert(key, raw);
+        for (const auto &[known, raw] : m_fonts) {
+            if (known == font)
+                return raw;
         }
-        return *it;
+        QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid())
+            raw.setPixelSize(font.pointSizeF() / kPointsPerInch * kMmPerInch * m_pxPerMm);
+        m_fonts.emplace_back(font, raw);
+        return m_fonts.back().second;
     }
 
     qreal m_pxPerMm;
-    QHash<QString, QRawFont> m_fonts;
+    std::deque<std::pair<QFont, QRawFont>> m_fonts;
 };
 } // namespace
 
