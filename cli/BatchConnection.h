@@ -3,14 +3,19 @@
 #include "cli/BatchOptions.h"
 #include "data/PgHandles.h"
 
+#include <memory>
+
+typedef struct pg_cancel PGcancel;
+
 namespace consumo {
 
 // The program's own database connection, which it owns (a PgConnection) and
 // closes; the session that attaches it only borrows it. A service name and a
 // connection string (or URI) go to libpq as separate values, the string
 // expanded in place of the database name; settings not given come from the
-// PG* environment, the service file and ~/.pgpass. The client encoding is
-// UTF-8 whatever the environment says.
+// PG* environment, the service file and ~/.pgpass. The client encoding is the
+// session's own, read by the data layer's encoding rules. While it is open, a
+// signal cancels the statement it runs (see Interruption).
 class BatchConnection {
 public:
     // Throws UsageError for a connection string that carries a password or
@@ -23,10 +28,12 @@ public:
     PGconn *handle() const { return m_conn.get(); }
 
 private:
-    // Refuses a connection string or URI with a password in it.
-    static void checkNoPassword(const QString &conninfo);
+    struct CancelFree {
+        void operator()(PGcancel *cancel) const;
+    };
 
     PgConnection m_conn;
+    std::unique_ptr<PGcancel, CancelFree> m_cancel;   // freed before the connection closes
 };
 
 } // namespace consumo

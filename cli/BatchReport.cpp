@@ -6,8 +6,10 @@
 #include "cli/OutputFile.h"
 #include "cli/Progress.h"
 #include "cli/ReportHeaderLines.h"
+#include "cli/StandardError.h"
 #include "cli/UsageError.h"
 #include "base/DatabaseError.h"
+#include "base/FileWriteError.h"
 #include "base/ModuleFormats.h"
 #include "engine/Report.h"
 #include "export/CsvWriter.h"
@@ -45,10 +47,10 @@ int BatchReport::run(const QStringList &arguments)
         const BatchOptions options = CommandLine::parse(arguments, QDate::currentDate());
         if (options.help) {
             std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
-            return Written;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? Written : Failed;
         }
-        const OutputFile output(options.output);
-        output.checkWritable();
+        OutputFile output(options.output);
+        output.open();
         produce(options, output, progress);
         progress.show(QStringLiteral("Arquivo gravado: ") + output.path());
     } catch (const UsageError &e) {
@@ -60,6 +62,9 @@ int BatchReport::run(const QStringList &arguments)
     } catch (const DatabaseError &e) {
         status = DatabaseFailed;
         message = e.message();
+    } catch (const FileWriteError &e) {
+        status = OutputFailed;
+        message = e.message();
     } catch (const ExportError &e) {
         // Also rows that do not fit a spreadsheet: the file cannot be written.
         status = OutputFailed;
@@ -70,11 +75,11 @@ int BatchReport::run(const QStringList &arguments)
     }
     progress.finish();
     if (status != Written)
-        std::fprintf(stderr, "%s: %s\n", qPrintable(CommandLine::programName()), message.toLocal8Bit().constData());
+        std::fprintf(StandardError::stream(), "%s: %s\n", qPrintable(CommandLine::programName()), message.toLocal8Bit().constData());
     return status;
 }
 
-void BatchReport::produce(const BatchOptions &options, const OutputFile &output, Progress &progress)
+void BatchReport::produce(const BatchOptions &options, OutputFile &output, Progress &progress)
 {
     setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
     progress.show(QStringLiteral("Conectando ao banco de dados..."));
@@ -99,7 +104,7 @@ void BatchReport::produce(const BatchOptions &options, const OutputFile &output,
 }
 
 void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const CompanyList &companies,
-                             const OutputFile &output, Progress &progress)
+                             OutputFile &output, Progress &progress)
 {
     // Rows stream from the server into the writer: memory does not follow
     // the row count.
@@ -121,7 +126,7 @@ void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const C
     if (output.format() == OutputFile::Format::Csv) {
         CsvWriter writer(columns);
         writer.setProgressHandler(shown);
-        writer.write(rows, output.path());
+        writer.write(rows, output.writer());
         return;
     }
     XlsxWriter writer(columns);
@@ -135,7 +140,7 @@ void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const C
             return formatShortDate(filter.lastDay);
         return QString();
     }));
-    writer.write(rows, output.path());
+    writer.write(rows, output.writer());
 }
 
 } // namespace consumo

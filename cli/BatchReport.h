@@ -26,9 +26,9 @@ public:
     static int run(const QStringList &arguments);
 
 private:
-    static void produce(const BatchOptions &options, const OutputFile &output, Progress &progress);
+    static void produce(const BatchOptions &options, OutputFile &output, Progress &progress);
     static void exportRows(ReportRun &run, const ReportFilter &filter, const CompanyList &companies,
-                           const OutputFile &output, Progress &progress);
+                           OutputFile &output, Progress &progress);
 };
 
 } // namespace consumo

@@ -49,7 +49,9 @@ const QList<OptionGroup> &optionGroups()
              {"almoxarifado", "N", "Almoxarifado", "Código do almoxarifado; 0 para todos.", "0 (<Todos>)"},
              {"objeto-custo", "N[,N...]", "Objeto Custo",
               "Códigos de objeto de custo, um por linha da lista do formulário; a opção pode se repetir "
-              "e cada valor pode trazer vários códigos separados por vírgula.",
+              "e cada valor pode trazer vários códigos separados por vírgula. Uma entrada em branco é uma "
+              "linha em branco da lista, que o relatório ignora; uma lista só de entradas em branco não é "
+              "uma lista vazia: como no formulário, o relatório sai sem nenhum objeto de custo.",
               "nenhum (<Todos>)"},
              {"sem-objetos-filhos", nullptr, "Incluir Objetos Filhos",
               "Desmarca a caixa: só os objetos de custo listados, sem os seus descendentes. "
@@ -111,6 +113,8 @@ int choice(const QCommandLineParser &parser, const char *name, const QStringList
     return index;
 }
 
+constexpr qint64 kLargestCode = Q_INT64_C(9007199254740992);
+
 // A code box: a whole number, 0 when not given; its text as the box shows it.
 CodeFilter code(const QCommandLineParser &parser, const char *name)
 {
@@ -122,6 +126,11 @@ CodeFilter code(const QCommandLineParser &parser, const char *name)
     if (!ok)
         throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (um código, número inteiro).")
                              .arg(dashed(name), parser.value(text(name))));
+    // The filter keeps codes as the form's boxes do, in a double: whole
+    // numbers beyond 2^53 would silently become their neighbours.
+    if (value > kLargestCode || value < -kLargestCode)
+        throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (o código passa de %3, o maior que o campo comporta).")
+                             .arg(dashed(name), parser.value(text(name)).trimmed(), QString::number(kLargestCode)));
     filter.value = double(value);
     // No decimals: the separator never shows.
     filter.text = NumberText::fixed(filter.value, 0, QLatin1Char(','));
@@ -136,14 +145,34 @@ QDate date(const QCommandLineParser &parser, const char *name, const QDate &toda
     return QDate::fromString(parser.value(text(name)).trimmed(), QStringLiteral("dd/MM/yyyy"));
 }
 
-// The cost-object list: one line per code, in the order given.
+// The cost-object list: one line per code, in the order given. A blank entry
+// is a blank line of the form's list, which the run skips; a list of blank
+// lines alone is still a list (of no cost object), as in the form.
 QString costObjects(const QCommandLineParser &parser)
 {
     QStringList lines;
     for (const QString &value : parser.values(QStringLiteral("objeto-custo")))
-        for (const QString &code : value.split(QLatin1Char(',')))
-            lines << code.trimmed();
+        for (const QString &code : value.split(QLatin1Char(','))) {
+            const QString trimmed = code.trimmed();
+            lines << (trimmed.isEmpty() ? QStringLiteral(" ") : trimmed);
+        }
     return lines.join(QLatin1Char('\n'));
+}
+
+// Every option but the cost-object list goes once: a second value would
+// silently win over the first (a second --conexao, for one).
+void refuseRepeats(const QCommandLineParser &parser)
+{
+    QStringList seen;
+    for (QString name : parser.optionNames()) {
+        if (name == QLatin1String("h"))
+            name = QStringLiteral("help");
+        if (name == QLatin1String("objeto-custo"))
+            continue;
+        if (seen.contains(name))
+            throw UsageError(QStringLiteral("A opção --%1 foi dada mais de uma vez; dê-a uma só vez.").arg(name));
+        seen << name;
+    }
 }
 
 } // namespace
@@ -168,6 +197,7 @@ BatchOptions CommandLine::parse(const QStringList &arguments, const QDate &today
     if (!parser.positionalArguments().isEmpty())
         throw UsageError(QStringLiteral("Argumento inesperado: \"%1\".").arg(parser.positionalArguments().first()));
 
+    refuseRepeats(parser);
     BatchOptions options;
     options.help = parser.isSet(QStringLiteral("help"));
     if (options.help)
@@ -235,7 +265,9 @@ QString CommandLine::helpText()
         "\nCódigos de saída: 0 arquivo gravado; 2 opções inválidas ou filtro que o formulário recusaria\n"
         "(a mensagem do formulário vai para a saída de erros); 3 erro do banco de dados (a mensagem do\n"
         "servidor); 4 arquivo de saída que não pôde ser gravado; 1 qualquer outra falha.\n"
-        "O progresso aparece na saída de erros só quando ela é um terminal.\n");
+        "O progresso aparece na saída de erros só quando ela é um terminal. Cada opção vale uma vez só\n"
+        "(salvo --objeto-custo). SIGINT ou SIGTERM interrompem a execução: o comando em curso no servidor\n"
+        "é cancelado, o arquivo em preparo é apagado e o programa sai com 128 mais o número do sinal.\n");
     return out;
 }
 

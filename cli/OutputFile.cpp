@@ -1,25 +1,16 @@
 #include "cli/OutputFile.h"
 
 #include "cli/UsageError.h"
-#include "export/ExportError.h"
 #include "reports/ReportOutput.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QSaveFile>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 
 namespace consumo {
 
-namespace {
-OutputFileError cannotWrite(const QString &path, const QString &reason)
-{
-    return OutputFileError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, reason), path);
-}
-} // namespace
-
-OutputFile::OutputFile(const QString &path) : m_path(QFileInfo(path).absoluteFilePath())
+OutputFile::OutputFile(const QString &path) : m_path(path), m_writer(QFile::encodeName(path))
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("pdf"))
@@ -34,43 +25,47 @@ OutputFile::OutputFile(const QString &path) : m_path(QFileInfo(path).absoluteFil
                              .arg(path));
 }
 
-void OutputFile::checkWritable() const
+void OutputFile::open() { m_writer.open(); }
+
+void OutputFile::writePdf(Report &report)
 {
-    QSaveFile probe(m_path);
-    if (!probe.open(QIODevice::WriteOnly))
-        throw cannotWrite(m_path, probe.errorString());
-    probe.cancelWriting();
+    m_writer.open();
+    {
+        // The printer writes by file name: into the temporary file beside the
+        // target. It reports no write error of its own, so the file is checked.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_writer.temporaryPath());
+        ReportOutput::printTo(report, printer);
+        if (printer.printerState() == QPrinter::Error)
+            throw m_writer.failure(QStringLiteral("a impressão em PDF falhou"));
+    }
+    if (m_writer.temporarySize() <= 0)
+        throw m_writer.failure(QStringLiteral("a impressão não gerou nenhuma página"));
+    if (!isCompletePdf(m_writer.temporaryPath()))
+        throw m_writer.failure(QStringLiteral("o PDF ficou incompleto (disco cheio ou erro de gravação)"));
+    m_writer.commit();
 }
 
-void OutputFile::writePdf(Report &report) const
+bool OutputFile::isCompletePdf(const QString &path)
 {
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw cannotWrite(m_path, out.errorString());
-    // The printer writes a file by name: a scratch file first, copied into
-    // place once the last page is drawn.
-    QTemporaryFile scratch(QDir::tempPath() + QStringLiteral("/consumo-XXXXXX.pdf"));
-    if (!scratch.open())
-        throw cannotWrite(m_path, QStringLiteral("a pasta temporária %1 não aceita arquivos (%2)")
-                                      .arg(QDir::tempPath(), scratch.errorString()));
-    scratch.close();
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(scratch.fileName());
-    ReportOutput::printTo(report, printer);
-
-    if (!scratch.open())
-        throw cannotWrite(m_path, scratch.errorString());
-    if (scratch.size() == 0)
-        throw cannotWrite(m_path, QStringLiteral("a impressão não gerou nenhuma página"));
-    while (!scratch.atEnd()) {
-        const QByteArray block = scratch.read(1 << 16);
-        if (block.isEmpty() || out.write(block) != block.size())
-            throw cannotWrite(m_path, block.isEmpty() ? scratch.errorString() : out.errorString());
-    }
-    if (!out.commit())
-        throw cannotWrite(m_path, out.errorString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    const qint64 tail = qMin<qint64>(size, 1024);
+    if (!file.seek(size - tail))
+        return false;
+    const QByteArray end = file.read(tail);
+    static const QRegularExpression trailer(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
+    const QRegularExpressionMatch m = trailer.match(QString::fromLatin1(end));
+    if (!m.hasMatch())
+        return false;
+    bool ok = false;
+    const qint64 offset = m.captured(1).toLongLong(&ok);
+    if (!ok || offset < 0 || offset >= size || !file.seek(offset))
+        return false;
+    return file.read(4) == "xref";
 }
 
 } // namespace consumo

@@ -1,34 +1,48 @@
 #pragma once
 
+#include "base/SafeFileWriter.h"
+
 #include <QString>
 
 namespace consumo {
 
 class Report;
 
-// The file named by --saida: its format by its extension, and the PDF writer.
-// A file is replaced only once it is complete, so a failure leaves an
-// existing one as it was.
+// The file named by --saida: its format by its extension, and the safe
+// writer that puts it in place. The temporary file beside the target exists
+// from open() on, so whatever ends the run (a failure, a signal) removes what
+// the run created; an existing file is replaced only once the new one is
+// complete.
 class OutputFile {
 public:
     enum class Format { Pdf, Csv, Xlsx };
 
-    // Throws UsageError for an extension other than .pdf, .csv or .xlsx.
+    // path: as given, never resolved. Throws UsageError for an extension other
+    // than .pdf, .csv or .xlsx.
     explicit OutputFile(const QString &path);
 
     const QString &path() const { return m_path; }
     Format format() const { return m_format; }
 
-    // Tells before any work whether the file can be created in its folder;
-    // throws OutputFileError when not. Leaves nothing behind.
-    void checkWritable() const;
-    // The layout through the report's printer path onto a PDF printer, as
-    // the form prints it. Throws OutputFileError when the file cannot be written.
-    void writePdf(Report &report) const;
+    // Refuses (FileWriteError) a target that is a link, a device, a FIFO, a
+    // folder or another user's file, or a folder that takes no new file, before
+    // any work; creates the temporary file.
+    void open();
+    SafeFileWriter &writer() { return m_writer; }
+
+    // The layout through the report's printer path into the temporary file,
+    // as the form prints it, then put in place. Throws FileWriteError when the
+    // file cannot be written or the PDF came out incomplete.
+    void writePdf(Report &report);
+
+    // Whether the PDF file ends with a cross-reference table where its trailer
+    // says: a file cut short, or with a block lost on the way, does not.
+    static bool isCompletePdf(const QString &path);
 
 private:
     QString m_path;
     Format m_format = Format::Pdf;
+    SafeFileWriter m_writer;
 };
 
 } // namespace consumo

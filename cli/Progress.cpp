@@ -1,21 +1,14 @@
 #include "cli/Progress.h"
 
+#include "cli/StandardError.h"
+
 #include <QLocale>
 #include <cstdio>
 
-#ifdef _WIN32
-#include <io.h>
-#define CONSUMO_ISATTY(fd) _isatty(fd)
-#define CONSUMO_FILENO(f) _fileno(f)
-#else
-#include <unistd.h>
-#define CONSUMO_ISATTY(fd) isatty(fd)
-#define CONSUMO_FILENO(f) fileno(f)
-#endif
 
 namespace consumo {
 
-bool Progress::standardErrorIsTerminal() { return CONSUMO_ISATTY(CONSUMO_FILENO(stderr)) != 0; }
+bool Progress::standardErrorIsTerminal() { return StandardError::isTerminal(); }
 
 Progress::Progress() : m_shown(standardErrorIsTerminal()) {}
 
@@ -27,8 +20,8 @@ void Progress::show(const QString &text)
         return;
     // Blanks over what is left of a longer line before.
     const QString padded = text.leftJustified(m_width);
-    std::fprintf(stderr, "\r%s", padded.toLocal8Bit().constData());
-    std::fflush(stderr);
+    std::fprintf(StandardError::stream(), "\r%s", padded.toLocal8Bit().constData());
+    std::fflush(StandardError::stream());
     m_width = text.size();
 }
 
@@ -41,8 +34,8 @@ void Progress::finish()
 {
     if (!m_shown || m_width == 0)
         return;
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+    std::fputc('\n', StandardError::stream());
+    std::fflush(StandardError::stream());
     m_width = 0;
 }
 

@@ -3,8 +3,12 @@
 // for its options (--help).
 
 #include "cli/BatchReport.h"
+#include "cli/CommandLine.h"
+#include "cli/Interruption.h"
 #include "cli/ParserTexts.h"
+#include "cli/StandardError.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 #if defined(__GLIBC__)
@@ -29,7 +33,24 @@ void drawOffscreenWithoutDisplay()
 void toolkitFailuresOnly(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+        std::fprintf(consumo::StandardError::stream(), "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+// File names and values are taken as the bytes given: an argument that is not
+// text in the system's encoding (UTF-8) would name another file once read.
+// The argument itself is not shown: it may be a connection string.
+bool argumentsAreText(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray given(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(given)) != given) {
+            std::fprintf(consumo::StandardError::stream(),
+                         "%s: o argumento %d da linha de comando não é texto válido na codificação do sistema (UTF-8); "
+                         "dê nomes de arquivo e valores nessa codificação.\n",
+                         qPrintable(consumo::CommandLine::programName()), i);
+            return false;
+        }
+    }
+    return true;
 }
 
 // The batch program owns its process: the allocator keeps what it freed
@@ -49,7 +70,11 @@ void keepFreedMemory()
 int main(int argc, char **argv)
 {
     keepFreedMemory();
+    consumo::StandardError::keepForMessagesOnly();
+    consumo::Interruption::install();
     qInstallMessageHandler(toolkitFailuresOnly);
+    if (!argumentsAreText(argc, argv))
+        return consumo::BatchReport::Refused;
     drawOffscreenWithoutDisplay();
     QGuiApplication app(argc, argv);
     consumo::ParserTexts texts;

@@ -34,9 +34,20 @@ QByteArray readRegularFile(const QString &path)
         ::close(fd);
         throw unreadable();
     }
-    const QByteArray bytes = file.readAll();
+    // A translation file is a few kilobytes: a huge one would hold start-up
+    // and memory hostage. Read no more than the limit allows, whatever the
+    // size said a moment ago.
+    constexpr qint64 kLimit = 1024 * 1024;
+    const auto tooLarge = [&] {
+        return ModuleError(QStringLiteral("O arquivo de tradução \"%1\" passa de 1 MiB e não foi lido.").arg(path));
+    };
+    if (status.st_size > kLimit)
+        throw tooLarge();
+    const QByteArray bytes = file.read(kLimit + 1);
     if (file.error() != QFileDevice::NoError)
         throw unreadable();
+    if (bytes.size() > kLimit)
+        throw tooLarge();
     return bytes;
 }
 

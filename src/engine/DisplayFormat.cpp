@@ -194,8 +194,11 @@ QString formatDateParts(QDate d, QTime t, const QString &mask)
 
 QString DisplayFormat::formatNumber(double value, const QString &mask, const QLocale &locale)
 {
-    if (std::isnan(value) || std::isinf(value))
-        return plain(value, locale);
+    // Not zero, nor a locale's spelling: the server's own words for them.
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     const NumberMask m = parsedMask(mask);
     const double magnitude = std::fabs(value);
     // A value that rounds to zero prints as zero, never as "-0,00".
@@ -221,7 +224,15 @@ QString DisplayFormat::formatDate(const QDate &value, const QString &mask)
     return value.isValid() ? formatDateParts(value, QTime(0, 0), mask) : QString();
 }
 
-QString DisplayFormat::plain(const QVariant &value, const QLocale &locale) { return displayText(value, locale); }
+QString DisplayFormat::plain(const QVariant &value, const QLocale &locale)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return formatNumber(d, QString(), locale);
+    }
+    return displayText(value, locale);
+}
 
 QString DisplayFormat::format(const QVariant &value, const QString &mask, const QLocale &locale)
 {

@@ -272,11 +272,16 @@ CsvWriter::CsvWriter(QList<ExportColumn> columns)
 
 qint64 CsvWriter::write(ExportRows &rows, const QString &path)
 {
+    SafeFileWriter out = SafeFileWriter::forPath(path);
+    return write(rows, out);
+}
+
+qint64 CsvWriter::write(ExportRows &rows, SafeFileWriter &out)
+{
     try {
-        SafeFileWriter file = SafeFileWriter::forPath(path);
-        file.open();
-        const qint64 written = write(rows, file.device(), path);
-        file.commit();
+        out.open();
+        const qint64 written = write(rows, out.device(), out.path());
+        out.commit();
         return written;
     } catch (const FileWriteError &e) {
         throw OutputFileError(e);

@@ -6,6 +6,10 @@
 class QIODevice;
 
 namespace consumo {
+class SafeFileWriter;
+}
+
+namespace consumo {
 
 // Rows as CSV for a spreadsheet in Brazilian Portuguese: UTF-8 with a
 // byte-order mark, ";" between fields, CRLF line ends, decimal comma whatever
@@ -28,6 +32,8 @@ public:
     // was; a link, device, FIFO or folder there is refused. Throws OutputFileError
     // when the file cannot be written. Returns the rows written.
     qint64 write(ExportRows &rows, const QString &path);
+    // The same through a writer made (and maybe opened) by the caller.
+    qint64 write(ExportRows &rows, SafeFileWriter &out);
     // Writes to an open device; name is the file named in messages.
     qint64 write(ExportRows &rows, QIODevice &out, const QString &name = QString());
 

@@ -186,6 +186,13 @@ QString XlsxWriter::filterSheetName() { return QStringLiteral("Filtro"); }
 
 qint64 XlsxWriter::write(ExportRows &rows, const QString &path)
 {
+    SafeFileWriter out = SafeFileWriter::forPath(path);
+    return write(rows, out);
+}
+
+qint64 XlsxWriter::write(ExportRows &rows, SafeFileWriter &out)
+{
+    const QString path = out.path();
     const QList<int> fields = rows.fieldIndexes(m_columns);
     if (m_columns.size() > LXW_COL_MAX)
         throw ExportError(QStringLiteral("Uma planilha comporta no máximo %1 colunas.").arg(LXW_COL_MAX));
@@ -198,7 +205,6 @@ qint64 XlsxWriter::write(ExportRows &rows, const QString &path)
     // library writes it into a temporary file beside the target, and keeps its
     // own scratch files in the same folder, so that a full system temporary
     // folder does not matter.
-    SafeFileWriter out = SafeFileWriter::forPath(path);
     try {
         out.open();
     } catch (const FileWriteError &e) {

@@ -5,6 +5,8 @@
 
 namespace consumo {
 
+class SafeFileWriter;
+
 // Rows as an XLSX workbook through libxlsxwriter, in constant memory: the
 // sheet "Consumo" with a bold, frozen header row of the columns' headers and
 // an autofilter over the rows written; numbers as numbers with their column's
@@ -22,6 +24,8 @@ public:
     // OutputFileError when the file cannot be written, ExportError when the
     // rows do not fit a sheet. Returns the rows written.
     qint64 write(ExportRows &rows, const QString &path);
+    // The same through a writer made (and maybe opened) by the caller.
+    qint64 write(ExportRows &rows, SafeFileWriter &out);
 
     static QString rowsSheetName();   // "Consumo"
     static QString filterSheetName(); // "Filtro"

@@ -23,7 +23,9 @@ QString FilterLookups::wholeNumber(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    return QString::number(static_cast<qint64>(std::trunc(value)));
+    // Every digit of the whole part, with no cast that a large value overflows.
+    const QString text = QString::number(std::trunc(value), 'f', 0);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 QString FilterLookups::costObjectSearch() { return statement("pesquisa_objeto_custo"); }

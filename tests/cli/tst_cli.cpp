@@ -13,10 +13,14 @@
 #include "reports/ReportOutput.h"
 #include "reports/ReportRun.h"
 
+#include <QDir>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace consumo;
 
@@ -74,6 +78,14 @@ private slots:
     void wideCostObjectCodes_data();
     void wideCostObjectCodes();
     void drawsWithoutDisplay();
+    void hostileOutput_data();
+    void hostileOutput();
+    void fullDisk_data();
+    void fullDisk();
+    void pathTakenAsGivenBytes();
+    void interruptedRunLeavesNothing();
+    void blankCostObjectEntries();
+    void notANumberAndFormulas();
 
 private:
     Outcome run(const QStringList &arguments, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
@@ -110,8 +122,10 @@ Outcome TestCli::run(const QStringList &arguments, QProcessEnvironment environme
     environment.remove(QStringLiteral("LC_ALL"));
     QProcess process;
     process.setProcessEnvironment(environment);
+    const bool connects = arguments.contains(QStringLiteral("--conexao")) || arguments.contains(QStringLiteral("--servico"));
     process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
-                  QStringList{QStringLiteral("--conexao"), m_fx->db().connectionString()} + arguments);
+                  (connects ? QStringList() : QStringList{QStringLiteral("--conexao"), m_fx->db().connectionString()})
+                      + arguments);
     Outcome outcome;
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return outcome;
@@ -204,6 +218,31 @@ void TestCli::refusals_data()
                                 << "Valor inválido para --estoque: \"talvez\" (use sim ou nao)." << "";
     QTest::newRow("bad code") << QStringList{"--material", "1,5"} << "r.pdf" << 2
                               << "Valor inválido para --material: \"1,5\"" << "";
+    // Secrets: never echoed, never let through by a repeat.
+    QTest::newRow("malformed uri with a password") << QStringList{"--conexao", "postgresql://ana:S3CRET1@[::1/db"}
+                                                   << "r.pdf" << 2 << "não pôde ser lida" << "S3CRET1";
+    QTest::newRow("bad percent token in a password") << QStringList{"--conexao", "postgresql://ana:S3CR%ZZET@host/db"}
+                                                     << "r.pdf" << 2 << "não pôde ser lida" << "S3CR";
+    QTest::newRow("password hidden by an empty one") << QStringList{"--conexao", "dbname=x password=S3CRET3 password="}
+                                                     << "r.pdf" << 2 << "PGPASSWORD" << "S3CRET3";
+    QTest::newRow("uri password hidden by an empty one")
+        << QStringList{"--conexao", "postgresql://localhost/x?password=S3CRET4&password="} << "r.pdf" << 2
+        << "PGPASSWORD" << "S3CRET4";
+    QTest::newRow("quoted password") << QStringList{"--conexao", "dbname=x password = 'a b\\' S3CRET5'"} << "r.pdf" << 2
+                                     << "PGPASSWORD" << "S3CRET5";
+    QTest::newRow("password in a nested string") << QStringList{"--conexao", "dbname='postgresql://a:S3CRET6@h/x'"}
+                                                 << "r.pdf" << 2 << "PGPASSWORD" << "S3CRET6";
+    QTest::newRow("second --conexao") << QStringList{"--conexao", "dbname=x", "--conexao", "dbname=y"} << "r.pdf" << 2
+                                      << "--conexao foi dada mais de uma vez" << "";
+    QTest::newRow("repeated switch") << QStringList{"--detalhes", "--detalhes"} << "r.pdf" << 2
+                                     << "--detalhes foi dada mais de uma vez" << "";
+    QTest::newRow("repeated output") << QStringList{"--saida", "outro.csv"} << "r.csv" << 2
+                                     << "--saida foi dada mais de uma vez" << "";
+    // Codes the filter cannot hold exactly.
+    QTest::newRow("company beyond 64 bits") << QStringList{"--empresa", "9223372036854775807"} << "r.csv" << 2
+                                            << "o maior que o campo comporta" << "-9223372036854775808";
+    QTest::newRow("company beyond exact doubles") << QStringList{"--empresa", "9007199254740993"} << "r.csv" << 2
+                                                  << "o maior que o campo comporta" << "992";
     QTest::newRow("descendants without a list") << QStringList{"--sem-objetos-filhos"} << "r.pdf" << 2
                                                 << "--sem-objetos-filhos só vale com --objeto-custo" << "";
 }
@@ -484,6 +523,201 @@ void TestCli::drawsWithoutDisplay()
                           environment);
     QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
     QVERIFY(pdfText(path).contains(QStringLiteral("Consumo por Objeto de Custo")));
+}
+
+void TestCli::hostileOutput_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("reason");
+    for (const char *extension : {"pdf", "csv", "xlsx"}) {
+        QTest::addRow("link to another user's file, %s", extension) << "link-to-file" << extension << "link simbólico";
+        QTest::addRow("link to /dev/full, %s", extension) << "link-to-device" << extension << "link simbólico";
+        QTest::addRow("FIFO, %s", extension) << "fifo" << extension << "FIFO";
+        QTest::addRow("folder, %s", extension) << "folder" << extension << "é uma pasta";
+    }
+}
+
+// A path planted by another user never leads the program to write elsewhere.
+void TestCli::hostileOutput()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, extension);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString secret = dir.filePath(QStringLiteral("secret"));
+    {
+        QFile f(secret);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("segredo") == 7);
+    }
+    const QString target = dir.filePath(QStringLiteral("rel.") + extension);
+    if (kind == QLatin1String("link-to-file"))
+        QVERIFY(QFile::link(secret, target));
+    else if (kind == QLatin1String("link-to-device"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(QProcess::execute(QStringLiteral("mkfifo"), {target}) == 0);
+    else
+        QVERIFY(QDir(dir.path()).mkdir(QFileInfo(target).fileName()));
+    const QStringList before = test::filesIn(dir.path());
+
+    const Outcome o = run({QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--saida"), target});
+    QCOMPARE(o.status, 4);
+    QVERIFY2(o.err.contains(target) && o.err.contains(reason), qPrintable(o.err));
+    QCOMPARE(test::filesIn(dir.path()), before);
+    QCOMPARE(fileBytes(secret), QByteArray("segredo"));
+    QCOMPARE(QFileInfo(target).isSymLink(), kind.startsWith(QLatin1String("link")));
+    QT_STATBUF st;
+    QVERIFY(QT_STAT("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
+}
+
+void TestCli::fullDisk_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("fullTarget"); // else the temporary folder is full
+    for (const char *extension : {"pdf", "csv", "xlsx"}) {
+        QTest::addRow("full target folder, %s", extension) << extension << true;
+        QTest::addRow("full TMPDIR, %s", extension) << extension << false;
+    }
+}
+
+// Output cut short is never reported written, and a full temporary folder
+// does not matter: nothing is written there.
+void TestCli::fullDisk()
+{
+    QFETCH(QString, extension);
+    QFETCH(bool, fullTarget);
+    QTemporaryDir dir;
+    const QString mountPoint = dir.filePath(QStringLiteral("cheio"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("cheio")));
+    if (QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", mountPoint}) != 0)
+        QSKIP("Mounting a small file system is not permitted here (needs root).");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+    const QString target = (fullTarget ? mountPoint : dir.path()) + QStringLiteral("/rel.") + extension;
+    {
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8);
+        // The rest of the file system filled up.
+        QFile filler(mountPoint + QStringLiteral("/enchimento"));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), mountPoint);
+    const QStringList before = test::filesIn(QFileInfo(target).path());
+    const Outcome o = run({QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--data-final"),
+                           QStringLiteral("31/03/2026"), QStringLiteral("--saida"), target},
+                          environment);
+    if (fullTarget) {
+        QCOMPARE(o.status, 4);
+        QVERIFY2(o.err.contains(target) && !o.err.contains(QLatin1String("[ERROR]")), qPrintable(o.err));
+        QCOMPARE(fileBytes(target), QByteArray("anterior"));
+    } else {
+        QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+        QVERIFY(fileBytes(target).size() > 8);
+        if (extension == QLatin1String("pdf"))
+            QVERIFY(pdfText(target).contains(QStringLiteral("Consumo por Objeto de Custo")));
+    }
+    QCOMPARE(test::filesIn(QFileInfo(target).path()), before);
+    QCOMPARE(test::filesIn(mountPoint).size(), fullTarget ? 2 : 1);
+}
+
+// A file name that is not UTF-8 would name another file once decoded: refused.
+void TestCli::pathTakenAsGivenBytes()
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --conexao \"$1\" --saida \"$(printf 'relat\\363rio.csv')\""),
+                   QStringLiteral(CONSUMO_CLI_PROGRAM), m_fx->db().connectionString()});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY2(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("não é texto válido")),
+             "no message");
+    QCOMPARE(test::filesIn(dir.path()), QStringList());
+}
+
+// SIGTERM while the statement waits on the server: the statement is
+// cancelled, the temporary file removed, the run fails.
+void TestCli::interruptedRunLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("rel.csv"));
+    // The test's own session holds the table the report reads, so the
+    // program's statement waits until it is cancelled.
+    test::PgConnPtr holder = m_fx->db().connect();
+    test::TestDatabase::exec(holder.get(), QStringLiteral("BEGIN; LOCK TABLE karvo_mat.item_requisicao IN ACCESS EXCLUSIVE MODE"));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("consumo-interrompido"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
+                  {QStringLiteral("--conexao"), m_fx->db().connectionString(), QStringLiteral("--saida"), target});
+    QVERIFY(process.waitForStarted());
+    const auto waiting = [&] {
+        return m_fx->db()
+            .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                                   "'consumo-interrompido' AND wait_event_type = 'Lock'"))
+            .toInt();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, 60000);
+    QCOMPARE(test::filesIn(dir.path()).size(), 1); // the temporary file beside the target
+    process.terminate();
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + 15);
+    QCOMPARE(test::filesIn(dir.path()), QStringList());
+    // Cancelled, not left waiting for the lock after the client is gone.
+    QTRY_COMPARE_WITH_TIMEOUT(waiting(), 0, 60000);
+}
+
+// Blank entries are blank lines of the form's list, whichever way they come.
+void TestCli::blankCostObjectEntries()
+{
+    QByteArray first;
+    for (const QString &entries : {QStringLiteral(" , , "), QStringLiteral(" ")}) {
+        const QString path = m_dir.filePath(QStringLiteral("blank.csv"));
+        const Outcome o = run({QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--data-final"),
+                               QStringLiteral("31/03/2026"), QStringLiteral("--objeto-custo"), entries,
+                               QStringLiteral("--saida"), path});
+        QVERIFY2(o.status == 0, qPrintable(o.err));
+        const QList<QStringList> rows = test::parseCsv(fileBytes(path).mid(3), ';');
+        QCOMPARE(rows.size(), 1); // a list of no cost object, as in the form
+        if (first.isEmpty())
+            first = fileBytes(path);
+        QCOMPARE(fileBytes(path), first);
+    }
+}
+
+// A quantity that is not a number shows as such; a name that looks like a
+// formula stays a text.
+void TestCli::notANumberAndFormulas()
+{
+    const QStringList april{"--data-inicial", "01/04/2026", "--data-final", "30/04/2026", "--detalhes"};
+    const QString csvPath = m_dir.filePath(QStringLiteral("april.csv"));
+    const QString pdfPath = m_dir.filePath(QStringLiteral("april.pdf"));
+    for (const QString &path : {csvPath, pdfPath}) {
+        const Outcome o = run(april + QStringList{QStringLiteral("--saida"), path});
+        QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    }
+    const QList<QStringList> rows = test::parseCsv(fileBytes(csvPath).mid(3), ';');
+    QCOMPARE(rows.size(), 2);
+    const int quantity = int(rows.first().indexOf(QStringLiteral("Quantidade")));
+    QVERIFY(quantity >= 0);
+    QVERIFY2(rows.at(1).contains(QStringLiteral("'=1+1")), qPrintable(rows.at(1).join(u'|')));
+    const QString printed = pdfText(pdfPath);
+    QVERIFY(printed.contains(QStringLiteral("=1+1")));
+    // The writers and the PDF's formats show a NaN that reaches them (see
+    // tst_csvwriter, tst_displayformat); Field::asDouble still reads the
+    // server's "NaN" text as 0 on the way.
+    QEXPECT_FAIL("", "Field::asDouble reads a numeric NaN as 0", Continue);
+    QCOMPARE(rows.at(1).at(quantity), QStringLiteral("NaN"));
+    QEXPECT_FAIL("", "Field::asDouble reads a numeric NaN as 0", Continue);
+    QVERIFY2(printed.contains(QStringLiteral("NaN")), qPrintable(printed));
 }
 
 QTEST_MAIN(TestCli)

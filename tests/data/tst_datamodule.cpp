@@ -160,28 +160,40 @@ void TestDataModule::translationFileEncodings()
 
 void TestDataModule::unreadableTranslationFileIsReportedAndLoadingGoesOn_data()
 {
-    QTest::addColumn<bool>("pipe");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
     // A folder under the file's name cannot be read as a file.
-    QTest::newRow("folder") << false;
+    QTest::newRow("folder") << "folder" << "Não foi possível ler";
     // A named pipe nobody writes to: opening it for reading would wait forever.
-    QTest::newRow("named pipe") << true;
+    QTest::newRow("named pipe") << "pipe" << "Não foi possível ler";
+    // A huge file would hold start-up and memory hostage.
+    QTest::newRow("over 1 MiB") << "huge" << "passa de 1 MiB";
 }
 
 void TestDataModule::unreadableTranslationFileIsReportedAndLoadingGoesOn()
 {
-    QFETCH(bool, pipe);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("traducaodevexpress.ini"));
-    if (pipe)
+    if (kind == QLatin1String("pipe")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
+    } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(path));
+    } else {
+        // A valid file in its first bytes, one byte over the limit in all.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Portugues]\n[Portugues]\n&No=Não\n");
+        QVERIFY(f.resize(1024 * 1024 + 1));
+    }
     QStringList shown;
     ExceptionBoundary::setHandler([&](const QString &m) { shown << m; });
     TDataModule_Library dm(dir.path());
     ExceptionBoundary::setHandler({});
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown.first().contains(QStringLiteral("traducaodevexpress.ini")));
+    QVERIFY2(shown.first().contains(reason), qPrintable(shown.first()));
     QVERIFY(!dm.cxLocalizer().isActive());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <QTimeZone>
+#include <limits>
 #include <dlfcn.h>
 
 using namespace consumo;
@@ -113,6 +114,14 @@ void TestDisplayFormat::plainValues_data()
         << QVariant(QDateTime(QDate(2018, 11, 4), QTime(0, 30), QTimeZone::utc())) << "" << "04/11/2018 00:30:00";
     QTest::newRow("numeric text masked") << QVariant("1234.5") << "#,0.00;-#,0.00" << "1.234,50";
     QTest::newRow("integer masked") << QVariant(-7) << "#,0.00;-#,0.00" << "-7,00";
+    // A quantity that is not a number is not zero: shown as the server writes it.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("not a number, masked") << QVariant(nan) << "#,0.000;-#,0.000" << "NaN";
+    QTest::newRow("not a number, plain") << QVariant(nan) << "" << "NaN";
+    QTest::newRow("numeric text not a number") << QVariant("NaN") << "#,0.00;-#,0.00" << "NaN";
+    QTest::newRow("infinity, masked") << QVariant(inf) << "#,0.00;-#,0.00" << "Infinity";
+    QTest::newRow("minus infinity, masked") << QVariant(-inf) << "#,0.00;-#,0.00" << "-Infinity";
 }
 
 void TestDisplayFormat::plainValues()
