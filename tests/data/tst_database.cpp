@@ -322,7 +322,9 @@ void TestDatabaseLayer::forwardReading()
     QCOMPARE(forwardFailure.isEmpty(), error.isEmpty());
     QCOMPARE(wholeFailure, forwardFailure);
     if (error.isEmpty()) {
-        QCOMPARE(forward.first(), QStringLiteral("forward"));
+        QVERIFY(forward.first().startsWith(QStringLiteral("forward,")));
+        QVERIFY(whole.first().startsWith(QStringLiteral("whole,")));
+        QCOMPARE(forward.first().section(QLatin1Char(','), 1), whole.first().section(QLatin1Char(','), 1));
         QCOMPARE(forward.mid(1), whole.mid(1));
     } else {
         QCOMPARE(forward.size(), 3);   // the names and the two rows before the failure
