@@ -2,6 +2,8 @@
 // same text items, in one run, at several result sizes:
 //  - engine:  PdfExporter::write(Report&) as the batch program runs it
 //             (pagination page by page plus the PDF);
+//  - painter: the same pagination drawn by PageRenderer onto a QPdfWriter,
+//             as the PDF was written before it had a writer of its own;
 //  - qt:      the text items drawn straight onto a QPdfWriter (the floor of
 //             any QPainter-based writer);
 //  - minimal: a plain content-stream writer (text operators with a standard
@@ -12,6 +14,8 @@
 // Usage: bench_engine_pdf [--rounds N] [--batch-allocator] [rows ...]   (default 20000 100000, 3 rounds)
 #include "BenchSupport.h"
 
+#include "engine/PageRenderer.h"
+#include "engine/PageStream.h"
 #include "engine/PdfExporter.h"
 
 #include <QApplication>
@@ -41,6 +45,21 @@ void drawFloor(const PageDocument &doc, const QString &path)
         if (i > 0)
             writer.newPage();
         drawTexts(painter, doc.pages.at(i));
+    }
+}
+
+// The report's pages drawn through QPainter, page by page.
+void writeThroughPainter(Report &report, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    QPainter painter(&writer);
+    PageStream stream(report);
+    for (bool first = true; stream.hasNext(); first = false) {
+        if (!first)
+            writer.newPage();
+        PageRenderer::paint(painter, stream.next().page, 600 / 25.4);
     }
 }
 
@@ -119,7 +138,7 @@ void writeMinimal(const PageDocument &doc, const QString &path)
 }
 
 struct Figures {
-    QList<qreal> engine, paginate, qt, minimal;
+    QList<qreal> engine, painter, qt, minimal;
 };
 
 QString spread(QList<qreal> v)
@@ -164,6 +183,7 @@ int main(int argc, char **argv)
         PdfExporter::write(report, dir.filePath("warm.pdf"));
         drawFloor(model, dir.filePath("warmfloor.pdf"));
         writeMinimal(model, dir.filePath("warmminimal.pdf"));
+        writeThroughPainter(report, dir.filePath("warmpainter.pdf"));
     }
 
     for (int count : sizes) {
@@ -185,11 +205,14 @@ int main(int argc, char **argv)
         }
 
         Figures f;
-        f.paginate << firstPaginate / texts;
         for (int r = 0; r < rounds; ++r) {
             t.restart();
             PdfExporter::write(report, dir.filePath("engine.pdf"));
             f.engine << t.nsecsElapsed() / 1e3 / texts;
+
+            t.restart();
+            writeThroughPainter(report, dir.filePath("painter.pdf"));
+            f.painter << t.nsecsElapsed() / 1e3 / texts;
 
             t.restart();
             drawFloor(model, dir.filePath("qt.pdf"));
@@ -199,17 +222,21 @@ int main(int argc, char **argv)
             writeMinimal(model, dir.filePath("minimal.pdf"));
             f.minimal << t.nsecsElapsed() / 1e3 / texts;
         }
-        QList<qreal> ratio;
-        for (int r = 0; r < rounds; ++r)
+        QList<qreal> ratio, before;
+        for (int r = 0; r < rounds; ++r) {
             ratio << f.engine.at(r) / f.minimal.at(r);
+            before << f.painter.at(r) / f.minimal.at(r);
+        }
         out << "rows " << count << ", pages " << model.pageCount() << ", page items " << items << ", text items "
             << texts << ", rounds " << rounds << "\n";
         out << "  us per text item, min / median / max\n";
         out << "  engine (paginate + PDF): " << spread(f.engine) << "   (paginate alone, once: "
             << QString::number(firstPaginate / texts, 'f', 2) << ")\n";
+        out << "  through QPainter:        " << spread(f.painter) << "\n";
         out << "  QPdfWriter floor:        " << spread(f.qt) << "\n";
         out << "  minimal writer:          " << spread(f.minimal) << "\n";
         out << "  engine / minimal, per round: " << spread(ratio) << "\n";
+        out << "  through QPainter / minimal, per round: " << spread(before) << "\n";
         out << "  engine file " << QFile(dir.filePath("engine.pdf")).size() / 1024 << " KiB, QPdfWriter "
             << QFile(dir.filePath("qt.pdf")).size() / 1024 << " KiB, minimal "
             << QFile(dir.filePath("minimal.pdf")).size() / 1024 << " KiB\n";

@@ -95,13 +95,13 @@ PdfFont::PdfFont(const QRawFont &raw, int objectNumber, const QByteArray &resour
     m_texts.resize(m_used.size());
 }
 
-double PdfFont::use(quint32 glyph, const QString &text)
+double PdfFont::use(quint32 glyph, QStringView text)
 {
     if (glyph >= m_used.size())
         return 0;
     if (!m_used[glyph]) {
         m_used[glyph] = true;
-        m_texts[glyph] = text;
+        m_texts[glyph] = text.toString();
     }
     const int metric = qMin<int>(int(glyph), m_numberOfHMetrics - 1);
     // As written into the font's width table: whole thousandths.

@@ -23,7 +23,7 @@ public:
     const QByteArray &resourceName() const { return m_resource; }
     // The glyph's advance in thousandths of the font size; notes it as used,
     // shown as text.
-    double use(quint32 glyph, const QString &text);
+    double use(quint32 glyph, QStringView text);
     // The font's objects; call once, after the last page.
     void write(PdfFile &file) const;
 

@@ -361,11 +361,11 @@ void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseli
     m_content += " Tm[<";
     for (qsizetype i = 0; i < count; ++i) {
         const quint32 g = ids[i];
-        QString shown;
+        QStringView shown;
         if (!textIndex)
-            shown = text.mid(i, 1);
+            shown = QStringView(text).mid(i, 1);
         else if (textIndex[i] >= 0)
-            shown = text.mid(textIndex[i], 1);
+            shown = QStringView(text).mid(textIndex[i], 1);
         const double width = font.use(g, shown);
         m_content.append(kHex[(g >> 12) & 15]).append(kHex[(g >> 8) & 15]).append(kHex[(g >> 4) & 15]).append(kHex[g & 15]);
         if (i + 1 < count) {
