@@ -65,17 +65,20 @@ private:
 };
 } // namespace
 
+struct PdfPageWriter::Shaped {
+    QList<quint32> glyphs;
+    QList<qreal> positions;
+    qreal width = 0;
+    bool fits = false; // every glyph found in the face
+};
+
 struct PdfPageWriter::Face {
     QFont font;
     QRawFont raw;      // at the item's size in device pixels
     PdfFont *pdf = nullptr;
     qreal ascent = 0;
-};
-
-struct PdfPageWriter::Shaped {
-    QList<quint32> glyphs;
-    QList<qreal> positions;
-    qreal width = 0;
+    // Report texts repeat (captions, units, names, codes): shaped once each.
+    QHash<QString, Shaped> shaped;
 };
 
 PdfPageWriter::PdfPageWriter(QIODevice &device, const QString &name, const QString &title, const QSizeF &paperSize)
@@ -211,16 +214,22 @@ PdfFont &PdfPageWriter::pdfFont(const QRawFont &raw)
     return *font;
 }
 
-bool PdfPageWriter::shape(Face &face, const QString &text, Shaped &out)
+const PdfPageWriter::Shaped &PdfPageWriter::shape(Face &face, const QString &text)
 {
+    auto known = face.shaped.constFind(text);
+    if (known != face.shaped.constEnd())
+        return *known;
+    if (face.shaped.size() >= 8192)
+        face.shaped.clear();
+    Shaped &out = face.shaped[text];
     if (!face.raw.isValid() || !face.pdf->isEmbeddable())
-        return false;
+        return out;
     out.glyphs = face.raw.glyphIndexesForString(text);
     if (out.glyphs.size() != text.size())
-        return false;
+        return out;
     for (qsizetype i = 0; i < out.glyphs.size(); ++i) {
         if (out.glyphs.at(i) == 0 && !text.at(i).isSpace())
-            return false;
+            return out;
     }
     const QList<QPointF> advances =
         face.raw.advancesForGlyphIndexes(out.glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
@@ -231,7 +240,8 @@ bool PdfPageWriter::shape(Face &face, const QString &text, Shaped &out)
         x += advances.at(i).x();
     }
     out.width = x;
-    return true;
+    out.fits = true;
+    return out;
 }
 
 void PdfPageWriter::text(const PageItem &item)
@@ -245,8 +255,8 @@ void PdfPageWriter::text(const PageItem &item)
         return;
     }
     Face &f = face(item.font);
-    static thread_local Shaped shaped;
-    if (!shape(f, item.text, shaped)) {
+    const Shaped &shaped = shape(f, item.text);
+    if (!shaped.fits) {
         laidOutText(item);
         return;
     }

@@ -37,7 +37,7 @@ private:
 
     Face &face(const QFont &font);
     PdfFont &pdfFont(const QRawFont &raw);
-    bool shape(Face &face, const QString &text, Shaped &out);
+    const Shaped &shape(Face &face, const QString &text);
     void text(const PageItem &item);
     void laidOutText(const PageItem &item);
     void glyphRun(const QGlyphRun &run, const QPointF &origin, const QString &text);
