@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libpq-dev postgresql-15 postgresql-client-15
+  libpq-dev postgresql-15 postgresql-client-15 zlib1g-dev
   fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip
   qt6-translations-l10n locales
 )

@@ -1,51 +1,56 @@
 #include "engine/PdfExporter.h"
 
-#include "engine/PageRenderer.h"
 #include "engine/PageStream.h"
+#include "engine/PdfPageWriter.h"
 #include "engine/Report.h"
 #include "base/ModuleError.h"
 
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QFileDevice>
+#include <QSaveFile>
 #include <functional>
 
 namespace consumo {
 
 namespace {
 
-constexpr int kResolution = 600;
+QString deviceName(const QIODevice &device)
+{
+    if (const auto *file = qobject_cast<const QFileDevice *>(&device))
+        return file->fileName();
+    return QString();
+}
 
-// Draws pages into the file while nextPage hands one out.
-void writePages(const QString &title, const QSizeF &paperSize, const QString &path,
+// Writes pages into the open device while nextPage hands one out.
+void writePages(const QString &title, const QSizeF &paperSize, QIODevice &device,
                 const std::function<bool(Page &)> &nextPage)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(kResolution);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Consumo por Objeto de Custo"));
-    const QPageSize size(paperSize, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch);
-    writer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
+    const QString name = deviceName(device);
+    if (!device.isOpen() || !device.isWritable())
+        throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(name));
+    PdfPageWriter writer(device, name, title, paperSize);
     Page page;
-    for (bool first = true; nextPage(page); first = false) {
-        if (!first)
-            writer.newPage();
-        PageRenderer::paint(painter, page, kResolution / 25.4);
-    }
-    if (!painter.end())
-        throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
+    while (nextPage(page))
+        writer.addPage(page);
+    writer.finish();
+}
+
+// The file appears, whole, only once every page is written.
+void writeFile(const QString &path, const std::function<void(QIODevice &)> &write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    write(file);
+    if (!file.commit())
+        throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
 }
 
 } // namespace
 
-void PdfExporter::write(const PageDocument &document, const QString &path)
+void PdfExporter::write(const PageDocument &document, QIODevice &device)
 {
     int next = 0;
-    writePages(document.title, document.paperSize, path, [&](Page &page) {
+    writePages(document.title, document.paperSize, device, [&](Page &page) {
         if (next >= document.pageCount())
             return false;
         page = document.pages.at(next++);
@@ -53,15 +58,25 @@ void PdfExporter::write(const PageDocument &document, const QString &path)
     });
 }
 
-void PdfExporter::write(Report &report, const QString &path)
+void PdfExporter::write(const PageDocument &document, const QString &path)
+{
+    writeFile(path, [&](QIODevice &device) { write(document, device); });
+}
+
+void PdfExporter::write(Report &report, QIODevice &device)
 {
     PageStream stream(report);
-    writePages(report.layout().title, report.layout().paperSize, path, [&](Page &page) {
+    writePages(report.layout().title, report.layout().paperSize, device, [&](Page &page) {
         if (!stream.hasNext())
             return false;
         page = stream.next().page;
         return true;
     });
+}
+
+void PdfExporter::write(Report &report, const QString &path)
+{
+    writeFile(path, [&](QIODevice &device) { write(report, device); });
 }
 
 } // namespace consumo

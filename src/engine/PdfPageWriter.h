@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/PdfFile.h"
+#include "engine/PdfFont.h"
+
+#include <QFont>
+#include <QHash>
+#include <QRawFont>
+#include <QSizeF>
+#include <deque>
+#include <memory>
+
+class QGlyphRun;
+
+namespace consumo {
+
+struct Page;
+struct PageItem;
+
+// Writes pages of the page model into a PDF: text as glyphs of embedded
+// fonts (searchable and copyable), rules, backgrounds and images, placed as
+// PageRenderer places them on any other device.
+class PdfPageWriter {
+public:
+    PdfPageWriter(QIODevice &device, const QString &name, const QString &title, const QSizeF &paperSize);
+    ~PdfPageWriter();
+    PdfPageWriter(const PdfPageWriter &) = delete;
+    PdfPageWriter &operator=(const PdfPageWriter &) = delete;
+
+    void addPage(const Page &page);
+    // Fonts, page tree and cross-references; throws if anything failed.
+    void finish();
+
+private:
+    struct Face;
+    struct Shaped;
+
+    Face &face(const QFont &font);
+    PdfFont &pdfFont(const QRawFont &raw);
+    const Shaped &shape(Face &face, const QString &text);
+    void text(const PageItem &item);
+    void laidOutText(const PageItem &item);
+    void glyphRun(const QGlyphRun &run, const QPointF &origin, const QString &text);
+    void glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseline, const quint32 *glyphs,
+                const qreal *positions, qsizetype count, const QString &text, const int *textIndex);
+    void outlines(const QRawFont &raw, const QPointF &baseline, const quint32 *glyphs, const qreal *positions,
+                  qsizetype count);
+    void rule(const PageItem &item);
+    void image(const PageItem &item);
+    void fill(const QRectF &rect, const QColor &color);
+    void beginText();
+    void endText();
+    QRectF toDevice(const QRectF &mm) const;
+
+    PdfFile m_file;
+    QString m_title;
+    QSizeF m_pointSize;
+    int m_pagesObject = 0;
+    int m_resourcesObject = 0;
+    std::vector<int> m_pageObjects;
+    std::deque<Face> m_faces;                          // by QFont, found by equality
+    std::vector<std::unique_ptr<PdfFont>> m_fonts;     // one per face file
+    QHash<QString, PdfFont *> m_fontsByFace;
+    QHash<qint64, std::pair<QByteArray, int>> m_images; // cache key: resource name, object
+    QByteArray m_content;
+    bool m_inText = false;
+    PdfFont *m_textFont = nullptr;
+    qreal m_textSize = -1;
+    qreal m_lineWidth = -1;
+};
+
+} // namespace consumo
