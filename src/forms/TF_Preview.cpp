@@ -8,6 +8,7 @@
 #include "engine/Report.h"
 #include "engine/ReportPrinter.h"
 #include "base/ExceptionBoundary.h"
+#include "base/SilentAbort.h"
 #include "forms/PageNumberText.h"
 #include "forms/PageOutlineModel.h"
 #include "forms/PageThumbnailModel.h"
@@ -17,6 +18,11 @@
 
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -25,6 +31,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
+#include <optional>
 
 namespace consumo {
 
@@ -32,6 +39,51 @@ namespace {
 
 // A search step: short enough that paints and keys go through between steps.
 constexpr int kFindStepMs = 20;
+
+// While a file is written the window takes its events this often, so that
+// Interromper and repaints go through.
+constexpr int kExportEventsMs = 50;
+
+// The folder the last export went to, proposed for the next one.
+QString &exportFolder()
+{
+    static QString folder = QDir::homePath();
+    return folder;
+}
+
+// Qt's own save dialog (not the platform's), in Portuguese; the caller asks
+// before replacing a file, since the name may still get its extension.
+std::optional<ExportFileTypes::Choice> askExportFile(QWidget *parent, const QString &proposedName)
+{
+    QFileDialog dialog(parent, QObject::tr("Exportar o relatório"), exportFolder());
+    dialog.setObjectName(QStringLiteral("SaveDialog_Exporta"));
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::LookIn, QObject::tr("Salvar em:"));
+    dialog.setLabelText(QFileDialog::FileName, QObject::tr("Nome do arquivo:"));
+    dialog.setLabelText(QFileDialog::FileType, QObject::tr("Tipo:"));
+    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Salvar"));
+    dialog.setLabelText(QFileDialog::Reject, QObject::tr("Cancelar"));
+    dialog.setNameFilters(ExportFileTypes::nameFilters());
+    dialog.selectNameFilter(ExportFileTypes::nameFilter(ExportFileTypes::Format::Pdf));
+    dialog.selectFile(ExportFileTypes::withSuffix(proposedName, ExportFileTypes::Format::Pdf));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return ExportFileTypes::choose(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
+}
+
+bool confirmReplace(QWidget *parent, const QString &path)
+{
+    QMessageBox box(QMessageBox::Question, QObject::tr("Exportar o relatório"),
+                    QObject::tr("O arquivo %1 já existe. Deseja substituí-lo?").arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QObject::tr("Sim"));
+    box.button(QMessageBox::No)->setText(QObject::tr("Não"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
 
 bool leavesWindowOrOpensPopup(const QFocusEvent *event)
 {
@@ -51,6 +103,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     m_ui->B_Imprime->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
     m_ui->B_Localiza->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     m_ui->B_Painel->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
+    m_ui->B_Exporta->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
     m_ui->SpeedButton3->setIcon(s->standardIcon(QStyle::SP_MediaSkipBackward));
     m_ui->SpeedButton4->setIcon(s->standardIcon(QStyle::SP_MediaSeekBackward));
     m_ui->SpeedButton5->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
@@ -81,6 +134,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     m_ui->NumEdit1->installEventFilter(this);
     m_ui->E_Localiza->installEventFilter(this);
     m_ui->AdrockComboBox1->view()->installEventFilter(this);
+    setExport(nullptr);
     connectHandlers();
 }
 
@@ -114,6 +168,8 @@ void TF_Preview::connectHandlers()
 
     connectGuarded(ui.B_Interrompe, &QToolButton::clicked, this, [this] { B_InterrompeClick(m_ui->B_Interrompe); });
     connectGuarded(ui.B_Painel, &QToolButton::clicked, this, [this] { B_PainelClick(m_ui->B_Painel); });
+    connectGuarded(ui.B_Exporta, &QToolButton::clicked, this, [this] { ExportarClick(m_ui->B_Exporta); });
+    connectGuarded(ui.Exportar1, &QAction::triggered, this, [this] { ExportarClick(m_ui->Exportar1); });
     connectGuarded(ui.B_Localiza, &QToolButton::clicked, this, [this] { Localizar1Click(m_ui->B_Localiza); });
     connectGuarded(ui.Localizar1, &QAction::triggered, this, [this] { Localizar1Click(m_ui->Localizar1); });
     connectGuarded(ui.LocalizaProxima1, &QAction::triggered, this, [this] { FindNext(true); });
@@ -287,8 +343,10 @@ void TF_Preview::Zoom1Click(QObject *) { m_ui->AdrockComboBox1->setFocus(Qt::Sho
 void TF_Preview::Sair1Click(QObject *sender)
 {
     Q_UNUSED(sender);
-    // Esc first stops what is running: a search, then the page count.
-    if (m_findTimer->isActive()) {
+    // Esc first stops what is running: an export, a search, then the page count.
+    if (m_exporting) {
+        B_InterrompeClick(m_ui->B_Interrompe);
+    } else if (m_findTimer->isActive()) {
         m_findTimer->stop();
         m_ui->L_Localiza->clear();
     } else if (m_document && m_document->isLayingOut()) {
@@ -301,13 +359,102 @@ void TF_Preview::Sair1Click(QObject *sender)
 void TF_Preview::B_InterrompeClick(QObject *sender)
 {
     Q_UNUSED(sender);
-    if (m_document)
+    if (m_exporting)
+        m_exportStopped = true;
+    else if (m_document)
         m_document->cancel();
 }
 
 void TF_Preview::showLayoutProgress()
 {
-    m_ui->B_Interrompe->setVisible(m_document && m_document->isLayingOut());
+    m_ui->B_Interrompe->setVisible(m_exporting || (m_document && m_document->isLayingOut()));
+}
+
+void TF_Preview::setExport(PreviewExport *exporter)
+{
+    m_export = exporter;
+    m_ui->B_Exporta->setEnabled(exporter != nullptr);
+    m_ui->Exportar1->setEnabled(exporter != nullptr);
+}
+
+void TF_Preview::ExportarClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (!m_export || m_exporting || !m_report)
+        return;
+    const std::optional<ExportFileTypes::Choice> choice = askExportFile(this, m_export->proposedName());
+    if (!choice)
+        return;
+    const QFileInfo target(choice->path);
+    if ((target.exists() || target.isSymLink()) && !confirmReplace(this, choice->path))
+        return;
+    exportFolder() = target.absolutePath();
+    exportTo(*choice);
+}
+
+void TF_Preview::exportTo(const ExportFileTypes::Choice &choice)
+{
+    // The window keeps taking its events while the file is written: printing
+    // and a second export wait, Interromper and Esc stop this one.
+    m_exporting = true;
+    m_exportStopped = false;
+    const QList<QWidget *> commands{m_ui->B_Imprime, m_ui->B_Exporta};
+    const QList<QAction *> actions{m_ui->Imprime1, m_ui->Exportar1};
+    for (QWidget *w : commands)
+        w->setEnabled(false);
+    for (QAction *a : actions)
+        a->setEnabled(false);
+    const QString interruptHint = m_ui->B_Interrompe->toolTip();
+    m_ui->B_Interrompe->setToolTip(tr("Parar a exportação (Esc): nenhum arquivo é gravado"));
+    m_ui->L_Status->setText(tr("Exportando%1").arg(QChar(0x2026)));
+    showLayoutProgress();
+    QString outcome;
+    {
+        const auto restore = qScopeGuard([&] {
+            m_exporting = false;
+            for (QWidget *w : commands)
+                w->setEnabled(true);
+            for (QAction *a : actions)
+                a->setEnabled(true);
+            m_ui->B_Interrompe->setToolTip(interruptHint);
+            showLayoutProgress();
+            m_ui->L_Status->setText(m_ui->ppViewer1->statusText());
+        });
+        m_exportShown.invalidate();
+        try {
+            m_export->write(choice.format, choice.path,
+                            [this](qint64 done, qint64 total) { exportProgress(done, total); });
+            outcome = tr("Arquivo gravado: %1").arg(QDir::toNativeSeparators(choice.path));
+        } catch (const SilentAbort &) {
+            if (!m_exportStopped)
+                throw;
+            outcome = tr("Exportação interrompida: nenhum arquivo foi gravado");
+        }
+    }
+    m_ui->L_Status->setText(outcome);
+}
+
+void TF_Preview::exportProgress(qint64 done, qint64 total)
+{
+    if (m_exportShown.isValid() && m_exportShown.elapsed() < kExportEventsMs && !m_exportStopped)
+        return;
+    const QLocale locale;
+    m_ui->L_Status->setText(tr("Exportando%1 linha %2 de %3")
+                                .arg(QChar(0x2026))
+                                .arg(locale.toString(done), locale.toString(total)));
+    QCoreApplication::processEvents();
+    m_exportShown.start();
+    if (m_exportStopped)
+        throw SilentAbort();
+}
+
+void TF_Preview::reject()
+{
+    if (m_exporting) {
+        m_exportStopped = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 void TF_Preview::B_PainelClick(QObject *sender)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "forms/ExportFileTypes.h"
+
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPrinter>
 #include <memory>
 
@@ -26,8 +29,8 @@ class TNumEdit;
 // The module's preview window. Execute() shows a report modally: its pages
 // are laid out as they are asked for, the first at once and the count
 // growing in the status bar while the user reads. Besides paging, zoom and
-// printing it has a side panel with the outline and page thumbnails and a
-// find bar (Ctrl+F).
+// printing it has a side panel with the outline and page thumbnails, a
+// find bar (Ctrl+F) and "Exportar" (Ctrl+E) to PDF, CSV or XLSX.
 class TF_Preview : public QDialog {
     Q_OBJECT
 
@@ -39,6 +42,9 @@ public:
     void Execute(Report &report);
     // The report has been generated into the viewer since the window was last shown.
     bool Executed() const { return m_executed; }
+    // What "Exportar" writes with; not owned. Without one the command is off.
+    void setExport(PreviewExport *exporter);
+    bool isExporting() const { return m_exporting; }
 
     PageViewer *viewer() const;           // ppViewer1
     TNumEdit *pageField() const;          // NumEdit1
@@ -72,6 +78,11 @@ public:
     void Localizar1Click(QObject *sender);
     void FindNext(bool forward);
     void CloseFind();
+    void ExportarClick(QObject *sender);
+
+public slots:
+    // While a file is being written, closing stops the export and keeps the window.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -84,6 +95,8 @@ private:
     void markHits();
     void showLayoutProgress();
     void outlineClicked(const QModelIndex &index);
+    void exportTo(const ExportFileTypes::Choice &choice);
+    void exportProgress(qint64 done, qint64 total);
 
     std::unique_ptr<Ui::TF_Preview> m_ui;
     Report *m_report = nullptr;
@@ -95,6 +108,10 @@ private:
     QPrinter m_printer{QPrinter::HighResolution};
     bool m_executed = false;
     bool m_pageFieldParked = false;   // focus left with the window or for a popup
+    PreviewExport *m_export = nullptr;
+    bool m_exporting = false;
+    bool m_exportStopped = false;     // Interromper was asked for
+    QElapsedTimer m_exportShown;      // since the window last took its events
 };
 
 } // namespace consumo

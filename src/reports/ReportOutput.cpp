@@ -3,6 +3,7 @@
 #include "engine/Report.h"
 #include "engine/ReportPrinter.h"
 #include "forms/TF_Preview.h"
+#include "reports/ReportFileExport.h"
 
 #include <QPrinter>
 
@@ -21,7 +22,9 @@ void ReportOutput::printTo(Report &report, QPrinter &printer)
 
 void ReportOutput::preview(Report &report, QWidget *owner)
 {
+    ReportFileExport exporter(report);
     TF_Preview window(owner);
+    window.setExport(&exporter);
     window.Execute(report);
 }
 

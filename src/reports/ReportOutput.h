@@ -15,7 +15,8 @@ public:
     static void printWithDialog(Report &report, QWidget *owner);
     // Straight to a printer that is already set up, a PDF file for example.
     static void printTo(Report &report, QPrinter &printer);
-    // The preview window, modal; released when it closes, also after a failure.
+    // The preview window, modal, with its "Exportar" writing the report to
+    // PDF, CSV or XLSX; released when it closes, also after a failure.
     static void preview(Report &report, QWidget *owner);
 };
 

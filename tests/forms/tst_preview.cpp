@@ -168,6 +168,7 @@ void TestPreview::components()
     struct Button { const char *name; QString text; QString hint; };
     for (const Button &b : {Button{"B_Sair", "&Sair", "Fechar a janela"},
                             Button{"B_Imprime", "&Imprime", "Imprimir o relatório"},
+                            Button{"B_Exporta", "&Exportar", "Exportar o relatório para PDF, CSV ou XLSX (Ctrl+E)"},
                             Button{"SpeedButton3", "", "Primeira página"},
                             Button{"SpeedButton4", "", "Página anterior"},
                             Button{"SpeedButton5", "", "Próxima página"},
@@ -205,7 +206,8 @@ void TestPreview::components()
     QStringList menu;
     for (const QAction *a : preview.popupMenu()->actions())
         menu << (a->isSeparator() ? QString("-") : a->objectName() + " " + a->text() + " " + a->shortcut().toString());
-    QCOMPARE(menu, (QStringList{"Imprime1 Imprime Ctrl+P", "-", "Irparapgina1 Ir para página ... Ctrl+G",
+    QCOMPARE(menu, (QStringList{"Imprime1 Imprime Ctrl+P", "Exportar1 Exportar... Ctrl+E", "-",
+                                "Irparapgina1 Ir para página ... Ctrl+G",
                                 "Zoom1 Zoom Ctrl+Z", "-", "Sair1 Sair Esc"}));
     QCOMPARE(preview.popupMenu()->objectName(), QString("PopupMenu1"));
     // The page field comes first in the tab order.

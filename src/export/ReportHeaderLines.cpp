@@ -1,4 +1,4 @@
-#include "cli/ReportHeaderLines.h"
+#include "export/ReportHeaderLines.h"
 
 #include "engine/Report.h"
 

@@ -1,0 +1,148 @@
+#include "reports/ReportFileExport.h"
+
+#include "base/FileWriteError.h"
+#include "base/ModuleError.h"
+#include "base/ModuleFormats.h"
+#include "base/SafeFileWriter.h"
+#include "engine/PdfExporter.h"
+#include "engine/Report.h"
+#include "engine/RowSource.h"
+#include "export/CsvWriter.h"
+#include "export/ExportError.h"
+#include "export/LayoutColumns.h"
+#include "export/ReportHeaderLines.h"
+#include "export/RowSourceRows.h"
+#include "export/XlsxWriter.h"
+#include "reports/ProgressRowSource.h"
+#include "reports/ReportLayoutLabels.h"
+
+#include <QFile>
+
+namespace consumo {
+
+namespace {
+
+const QString kFirstDay = QStringLiteral("P_DATA_INICIAL");
+const QString kLastDay = QStringLiteral("P_DATA_FINAL");
+
+const RowSource &rowsOf(const Report &report)
+{
+    if (!report.rowSource())
+        throw ModuleError(QStringLiteral("O relatório não tem dados para exportar."));
+    return *report.rowSource();
+}
+
+// The page header's filter lines with the values the pages print: the
+// chosen company's line and the period of the rows (the batch program takes
+// the same values from its filter).
+QStringList filterLines(const Report &report)
+{
+    return ReportHeaderLines::of(report, [&report](const LayoutElement &field) {
+        if (field.pipeline.compare(QLatin1String("ppBDEEmp"), Qt::CaseInsensitive) == 0) {
+            int row = 0;
+            const RowSource *company = report.namedSource(field.pipeline, &row);
+            return company ? company->value(row, field.field).toString() : QString();
+        }
+        if (field.field.compare(kFirstDay, Qt::CaseInsensitive) == 0
+            || field.field.compare(kLastDay, Qt::CaseInsensitive) == 0)
+            return formatShortDate(rowsOf(report).value(0, field.field).toDate());
+        return QString();
+    });
+}
+
+// The PDF engine writes by file name and does not report a failed write;
+// a file cut short lacks the end-of-file marker.
+void checkPdfComplete(const SafeFileWriter &file)
+{
+    QFile written(file.temporaryPath());
+    const qint64 size = file.temporarySize();
+    if (size > 0 && written.open(QIODevice::ReadOnly) && written.seek(qMax<qint64>(0, size - 64))
+        && written.readAll().contains("%%EOF"))
+        return;
+    throw file.failure(QStringLiteral("o PDF ficou incompleto; verifique o espaço livre no disco"));
+}
+
+// A writer's failure told of the file the user chose: the reason the
+// temporary file's device met, or the writer's message without the
+// temporary file's name.
+FileWriteError namedByTarget(SafeFileWriter &file, QString message)
+{
+    const QString reason = file.device().errorString();
+    if (!reason.isEmpty() && reason != QLatin1String("Unknown error"))
+        return file.failure(reason);
+    message.replace(file.temporaryPath(), file.path());
+    return FileWriteError(message, file.path());
+}
+
+} // namespace
+
+ReportFileExport::ReportFileExport(const Report &report) : m_report(report) {}
+
+QString ReportFileExport::reportName() { return QStringLiteral("Consumo por Objeto de Custo"); }
+
+QString ReportFileExport::fileNameOf(const QString &name, const QDate &firstDay, const QDate &lastDay)
+{
+    QString out = name;
+    if (firstDay.isValid() && lastDay.isValid())
+        out += QStringLiteral(" %1 a %2").arg(firstDay.toString(u"dd-MM-yyyy"), lastDay.toString(u"dd-MM-yyyy"));
+    for (QChar &c : out) {
+        if (c.unicode() < 0x20 || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"'
+            || c == u'<' || c == u'>' || c == u'|')
+            c = u'-';
+    }
+    // Windows drops trailing dots and spaces; a name never starts hidden.
+    while (out.endsWith(u'.') || out.endsWith(u' '))
+        out.chop(1);
+    while (out.startsWith(u'.') || out.startsWith(u' '))
+        out.remove(0, 1);
+    return out.isEmpty() ? reportName() : out;
+}
+
+QString ReportFileExport::proposedName() const
+{
+    const RowSource *rows = m_report.rowSource();
+    if (!rows || rows->rowCount() == 0)
+        return fileNameOf(reportName(), {}, {});
+    return fileNameOf(reportName(), rows->value(0, kFirstDay).toDate(), rows->value(0, kLastDay).toDate());
+}
+
+void ReportFileExport::write(Format format, const QString &path, const Progress &progress)
+{
+    Report report = m_report;
+    const ProgressRowSource rows(rowsOf(m_report), progress);
+    report.setRowSource(&rows);
+
+    SafeFileWriter file = SafeFileWriter::forPath(path);
+    file.open();
+    if (format == Format::Pdf) {
+        PdfExporter::write(report, file.temporaryPath());
+        checkPdfComplete(file);
+        file.commit();
+        return;
+    }
+
+    // The captions as the pages print them: the before-print event, and the
+    // band that writes the commitment column's caption.
+    report.beginGeneration();
+    const ReportLayoutLabels &labels = ReportLayoutLabels::of(report.name());
+    if (!labels.commitmentBand.isEmpty())
+        report.raiseBandBeforePrint(labels.commitmentBand);
+    RowSourceRows exported(rows);
+    const QList<ExportColumn> columns = LayoutColumns::describe(report, exported.fieldNames());
+    try {
+        if (format == Format::Csv) {
+            CsvWriter(columns).write(exported, file.device());
+        } else {
+            XlsxWriter writer(columns);
+            writer.setFilterLines(filterLines(report));
+            writer.write(exported, file.temporaryPath());
+        }
+    } catch (const OutputFileError &e) {
+        throw namedByTarget(file, e.message());
+    } catch (const FileWriteError &e) {
+        throw namedByTarget(file, e.message());
+    }
+    file.commit();
+}
+
+} // namespace consumo
