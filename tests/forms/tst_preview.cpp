@@ -360,33 +360,46 @@ void TestPreview::keysInThePageField()
 void TestPreview::goToPage_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("expected"); // -1: the last page
+    QTest::addColumn<int>("expected"); // -1: the last page, -2: the one before
+    QTest::addColumn<QString>("note"); // what the status bar adds to "Página n de m"
 
-    QTest::newRow("typed, Enter") << "type 3, Enter" << 3;
-    QTest::newRow("typed, leaving the field") << "type 4, leave" << 4;
-    QTest::newRow("typed beyond the last page") << "type 999, Enter" << -1;
-    QTest::newRow("typed 0") << "type 0, Enter" << 1;
-    QTest::newRow("next page button") << "SpeedButton5" << 2;
-    QTest::newRow("last page button") << "SpeedButton6" << -1;
-    QTest::newRow("previous page button") << "SpeedButton6 SpeedButton4" << -2;
-    QTest::newRow("first page button") << "SpeedButton5 SpeedButton5 SpeedButton3" << 1;
-    QTest::newRow("Ctrl+G, typed, Enter") << "Ctrl+G, type 2, Enter" << 2;
+    QTest::newRow("typed, Enter") << "type 3, Enter" << 3 << "";
+    QTest::newRow("typed, leaving the field") << "type 4, leave" << 4 << "";
+    QTest::newRow("typed beyond the last page") << "type 999, Enter" << -1 << " (o relatório não tem a página 999)";
+    QTest::newRow("typed beyond the last, leaving the field") << "type 998, leave" << -1 << " (o relatório não tem a página 998)";
+    QTest::newRow("typed beyond the last, then back one page") << "type 999, Enter, SpeedButton4" << -2 << "";
+    QTest::newRow("typed beyond the last from the last") << "SpeedButton6, type 999, Enter" << -1 << " (o relatório não tem a página 999)";
+    QTest::newRow("typed 0") << "type 0, Enter" << 1 << " (o relatório não tem a página 0)";
+    QTest::newRow("typed the last page") << "type last, Enter" << -1 << "";
+    QTest::newRow("Ctrl+A selects, typing replaces") << "type 2, Ctrl+A, type 5, Enter" << 5 << "";
+    QTest::newRow("next page button") << "SpeedButton5" << 2 << "";
+    QTest::newRow("last page button") << "SpeedButton6" << -1 << "";
+    QTest::newRow("previous page button") << "SpeedButton6 SpeedButton4" << -2 << "";
+    QTest::newRow("first page button") << "SpeedButton5 SpeedButton5 SpeedButton3" << 1 << "";
+    QTest::newRow("Ctrl+G, typed, Enter") << "Ctrl+G, type 2, Enter" << 2 << "";
 }
 
 void TestPreview::goToPage()
 {
     QFETCH(QString, action);
     QFETCH(int, expected);
+    QFETCH(QString, note);
     Fixture f(600);
     TF_Preview preview;
     runPreview(preview, f.report, [&] {
         TNumEdit *field = preview.pageField();
         const int last = preview.document()->pageCount();
+        QVERIFY(last > 5 && last < 50);
         for (const QString &step : action.split(", ")) {
-            if (step.startsWith("type ")) {
+            if (step == "type last") {
+                QTest::keyClicks(field, QString::number(last));
+            } else if (step.startsWith("type ")) {
                 QTest::keyClicks(field, step.mid(5));
             } else if (step == "Enter") {
                 QTest::keyClick(field, Qt::Key_Return);
+            } else if (step == "Ctrl+A") {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QCOMPARE(field->selectedText(), field->text());
             } else if (step == "leave") {
                 QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier); // Zoom1: the focus goes to the zoom list
                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(preview.zoomList()));
@@ -402,6 +415,7 @@ void TestPreview::goToPage()
         const int page = expected == -1 ? last : expected == -2 ? last - 1 : expected;
         QCOMPARE(preview.viewer()->absolutePageNo(), page);
         QCOMPARE(field->value(), double(page));
+        QCOMPARE(preview.statusLabel()->text(), QStringLiteral("Página %1 de %2").arg(page).arg(last) + note);
     });
 }
 
