@@ -5,6 +5,7 @@
 #include <memory>
 
 class QComboBox;
+class QHelpEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -84,6 +85,8 @@ private:
     void markHits();
     void showLayoutProgress();
     void outlineClicked(const QModelIndex &index);
+    void markOutlinePage();
+    bool showCutOutlineEntry(QHelpEvent *event);
 
     std::unique_ptr<Ui::TF_Preview> m_ui;
     Report *m_report = nullptr;
