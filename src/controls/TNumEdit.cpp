@@ -117,6 +117,11 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
 
 void TNumEdit::handleKey(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        selectAll();
+        return;
+    }
     bool isCharacter = false;
     const char16_t typed = typedCharacter(event, &isCharacter);
     if (!isCharacter) {

@@ -3,6 +3,7 @@
 #include "engine/PagedDocument.h"
 #include "base/ExceptionBoundary.h"
 
+#include <QFont>
 #include <functional>
 
 namespace consumo {
@@ -20,6 +21,7 @@ void PageOutlineModel::setDocument(PagedDocument *document)
         disconnect(m_document, nullptr, this, nullptr);
     m_document = document;
     m_pages = 0;
+    m_currentPage = -1;
     m_read.clear();
     m_parents.clear();
     endResetModel();
@@ -27,6 +29,18 @@ void PageOutlineModel::setDocument(PagedDocument *document)
         connect(m_document, &PagedDocument::pageCountChanged, this, &PageOutlineModel::documentGrew);
         connect(m_document, &QObject::destroyed, this, [this] { setDocument(nullptr); });
         documentGrew(m_document->pageCount());
+    }
+}
+
+void PageOutlineModel::setCurrentPage(int page)
+{
+    if (page == m_currentPage)
+        return;
+    const int old = m_currentPage;
+    m_currentPage = page;
+    for (const int row : {old, page}) {
+        if (row >= 0 && row < m_pages)
+            emit dataChanged(index(row, 0), index(row, 0), {Qt::FontRole});
     }
 }
 
@@ -140,6 +154,13 @@ QVariant PageOutlineModel::data(const QModelIndex &index, int role) const
         return node ? node->page : index.row();
     case TopRole:
         return node ? node->top : 0.0;
+    case Qt::FontRole:
+        if (!node && index.row() == m_currentPage) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return {};
     default:
         return {};
     }

@@ -23,6 +23,9 @@ public:
     ~PageOutlineModel() override;
 
     void setDocument(PagedDocument *document);   // not owned
+    // The page the viewer shows (0-based, -1: none); its node is drawn bold.
+    void setCurrentPage(int page);
+    int currentPage() const { return m_currentPage; }
 
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
@@ -39,6 +42,7 @@ private:
 
     PagedDocument *m_document = nullptr;
     int m_pages = 0;
+    int m_currentPage = -1;
     // Pages whose groups were read; nodes never move once here.
     std::map<int, std::unique_ptr<OutlineNode>> m_read;
     std::map<const OutlineNode *, const OutlineNode *> m_parents; // group node -> its parent node

@@ -37,6 +37,7 @@ void PageViewer::setDocument(PagedDocument *document)
     m_document = document;
     m_pageIndex = -1;
     m_waitingFor = 0;
+    m_missingPage.reset();
     m_image = QImage();
     m_highlights.clear();
     if (m_document) {
@@ -74,8 +75,13 @@ void PageViewer::gotoPage(int number)
         if (shown == absolutePageNo() && shown != number)
             emit pageChanged(shown); // asked for a page that does not exist: says which one shows
         showIndex(shown - 1);
+        if (shown == number || number == kWaitForLast)
+            m_missingPage.reset();
+        else
+            m_missingPage = number;
     } else {
         m_waitingFor = number;
+        m_missingPage.reset();
     }
     emitStatus();
 }
@@ -89,8 +95,11 @@ void PageViewer::documentGrew()
         showIndex(0);
     if (m_waitingFor > 0 && (m_waitingFor <= count || m_document->isComplete())) {
         const int target = qMin(m_waitingFor, count);
+        const int asked = m_waitingFor;
         m_waitingFor = 0;
         showIndex(target - 1);
+        if (asked != target && asked != kWaitForLast)
+            m_missingPage = asked;
     }
     emitStatus();
 }
@@ -100,6 +109,7 @@ void PageViewer::showIndex(int index)
     if (index == m_pageIndex)
         return;
     m_pageIndex = index;
+    m_missingPage.reset();
     m_image = QImage();
     m_highlights.clear();
     m_currentHighlight = -1;
@@ -122,6 +132,8 @@ QString PageViewer::statusText() const
         text += tr(" (indo para a página %1)").arg(m_waitingFor);
     if (m_document->wasCancelled())
         text += tr(" (paginação interrompida)");
+    if (m_missingPage)
+        text += tr(" (o relatório não tem a página %1)").arg(*m_missingPage);
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QRectF>
+#include <optional>
 
 namespace consumo {
 
@@ -69,6 +70,7 @@ private:
     PagedDocument *m_document = nullptr;
     int m_pageIndex = -1;
     int m_waitingFor = 0;     // 1-based page asked for but not counted yet
+    std::optional<int> m_missingPage;   // page asked for that the report does not have
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_percentage = 100;
     QImage m_image;           // the shown page at the current zoom

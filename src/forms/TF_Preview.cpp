@@ -24,6 +24,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
@@ -32,6 +34,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <optional>
+#include <QToolTip>
 
 namespace consumo {
 
@@ -114,7 +117,14 @@ TF_Preview::TF_Preview(QWidget *owner)
     m_ui->NumEdit1->setFont(pageFont);
 
     m_outline = new PageOutlineModel(this);
-    m_ui->TV_Estrutura->setModel(m_outline);
+    QTreeView *tree = m_ui->TV_Estrutura;
+    tree->setModel(m_outline);
+    // Entries keep their whole text: the column grows with them and the
+    // panel scrolls sideways; an entry the panel's edge cuts shows in a tool tip.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->viewport()->installEventFilter(this);
     m_thumbnails = new PageThumbnailModel(this);
     QListView *thumbnails = m_ui->LV_Miniaturas;
     thumbnails->setModel(m_thumbnails);
@@ -199,9 +209,11 @@ void TF_Preview::Execute(Report &report)
     m_search->setText(m_ui->E_Localiza->text());
     connectGuarded(m_document.get(), &PagedDocument::pageCountChanged, this, [this] { showLayoutProgress(); });
     connectGuarded(m_document.get(), &PagedDocument::finished, this, [this] { showLayoutProgress(); });
-    m_ui->ppViewer1->setDocument(m_document.get());
+    // The outline learns of new pages before the viewer shows one, so the
+    // shown page always has its entry to mark.
     m_outline->setDocument(m_document.get());
     m_thumbnails->setDocument(m_document.get());
+    m_ui->ppViewer1->setDocument(m_document.get());
     const auto release = qScopeGuard([this] {
         m_findTimer->stop();
         m_ui->ppViewer1->setDocument(nullptr);
@@ -288,6 +300,7 @@ void TF_Preview::ppViewer1PageChange(QObject *sender)
     const int page = m_ui->ppViewer1->absolutePageNo();
     m_ui->NumEdit1->setValue(page);
     markHits();
+    markOutlinePage();
     if (m_ui->Tabs_Painel->isVisible())
         m_ui->LV_Miniaturas->setCurrentIndex(m_thumbnails->index(page - 1));
 }
@@ -463,6 +476,41 @@ void TF_Preview::B_PainelClick(QObject *sender)
     m_ui->Tabs_Painel->setVisible(!m_ui->Tabs_Painel->isVisible());
     if (m_ui->Tabs_Painel->isVisible() && m_ui->ppViewer1->absolutePageNo() > 0)
         m_ui->LV_Miniaturas->setCurrentIndex(m_thumbnails->index(m_ui->ppViewer1->absolutePageNo() - 1));
+    if (m_ui->Tabs_Painel->isVisible())
+        m_ui->TV_Estrutura->scrollTo(m_ui->TV_Estrutura->currentIndex());
+}
+
+void TF_Preview::markOutlinePage()
+{
+    const int page = m_ui->ppViewer1->absolutePageNo() - 1;
+    m_outline->setCurrentPage(page);
+    QTreeView *tree = m_ui->TV_Estrutura;
+    // A group the user picked on the shown page stays picked.
+    const QModelIndex current = tree->currentIndex();
+    if (page < 0 || (current.isValid() && current.data(PageOutlineModel::PageRole).toInt() == page))
+        return;
+    const QModelIndex node = m_outline->index(page, 0);
+    tree->setCurrentIndex(node);
+    tree->scrollTo(node);
+}
+
+bool TF_Preview::showCutOutlineEntry(QHelpEvent *event)
+{
+    QTreeView *tree = m_ui->TV_Estrutura;
+    const QModelIndex index = tree->indexAt(event->pos());
+    const QString text = index.data().toString();
+    QFont font = tree->font();
+    font = index.data(Qt::FontRole).value<QFont>().resolve(font);
+    const QRect cell = tree->visualRect(index);
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int right = cell.left() + 2 * margin + QFontMetrics(font).horizontalAdvance(text);
+    if (!index.isValid() || (cell.left() >= 0 && right <= tree->viewport()->width())) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), text, tree->viewport(), cell);
+    return true;
 }
 
 void TF_Preview::outlineClicked(const QModelIndex &index)
@@ -590,6 +638,8 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    if (watched == m_ui->TV_Estrutura->viewport() && event->type() == QEvent::ToolTip)
+        return showCutOutlineEntry(static_cast<QHelpEvent *>(event));
     if (watched == m_ui->AdrockComboBox1->view() && event->type() == QEvent::ShortcutOverride
         && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
         // Esc belongs to the open list: it closes the list, not the window.

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QComboBox;
+class QHelpEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -97,6 +98,8 @@ private:
     void outlineClicked(const QModelIndex &index);
     void exportTo(const ExportFileTypes::Choice &choice);
     void exportProgress(qint64 done, qint64 total);
+    void markOutlinePage();
+    bool showCutOutlineEntry(QHelpEvent *event);
 
     std::unique_ptr<Ui::TF_Preview> m_ui;
     Report *m_report = nullptr;

@@ -25,10 +25,14 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QTreeView>
 #include <functional>
 
@@ -155,6 +159,7 @@ private slots:
     void failingPrintEvent();
     void findBar();
     void sidePanel();
+    void outlineMarksThePageAndShowsWholeEntries();
     void escClosesTheOpenPopupFirst_data();
     void escClosesTheOpenPopupFirst();
 };
@@ -362,33 +367,46 @@ void TestPreview::keysInThePageField()
 void TestPreview::goToPage_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<int>("expected"); // -1: the last page
+    QTest::addColumn<int>("expected"); // -1: the last page, -2: the one before
+    QTest::addColumn<QString>("note"); // what the status bar adds to "Página n de m"
 
-    QTest::newRow("typed, Enter") << "type 3, Enter" << 3;
-    QTest::newRow("typed, leaving the field") << "type 4, leave" << 4;
-    QTest::newRow("typed beyond the last page") << "type 999, Enter" << -1;
-    QTest::newRow("typed 0") << "type 0, Enter" << 1;
-    QTest::newRow("next page button") << "SpeedButton5" << 2;
-    QTest::newRow("last page button") << "SpeedButton6" << -1;
-    QTest::newRow("previous page button") << "SpeedButton6 SpeedButton4" << -2;
-    QTest::newRow("first page button") << "SpeedButton5 SpeedButton5 SpeedButton3" << 1;
-    QTest::newRow("Ctrl+G, typed, Enter") << "Ctrl+G, type 2, Enter" << 2;
+    QTest::newRow("typed, Enter") << "type 3, Enter" << 3 << "";
+    QTest::newRow("typed, leaving the field") << "type 4, leave" << 4 << "";
+    QTest::newRow("typed beyond the last page") << "type 999, Enter" << -1 << " (o relatório não tem a página 999)";
+    QTest::newRow("typed beyond the last, leaving the field") << "type 998, leave" << -1 << " (o relatório não tem a página 998)";
+    QTest::newRow("typed beyond the last, then back one page") << "type 999, Enter, SpeedButton4" << -2 << "";
+    QTest::newRow("typed beyond the last from the last") << "SpeedButton6, type 999, Enter" << -1 << " (o relatório não tem a página 999)";
+    QTest::newRow("typed 0") << "type 0, Enter" << 1 << " (o relatório não tem a página 0)";
+    QTest::newRow("typed the last page") << "type last, Enter" << -1 << "";
+    QTest::newRow("Ctrl+A selects, typing replaces") << "type 2, Ctrl+A, type 5, Enter" << 5 << "";
+    QTest::newRow("next page button") << "SpeedButton5" << 2 << "";
+    QTest::newRow("last page button") << "SpeedButton6" << -1 << "";
+    QTest::newRow("previous page button") << "SpeedButton6 SpeedButton4" << -2 << "";
+    QTest::newRow("first page button") << "SpeedButton5 SpeedButton5 SpeedButton3" << 1 << "";
+    QTest::newRow("Ctrl+G, typed, Enter") << "Ctrl+G, type 2, Enter" << 2 << "";
 }
 
 void TestPreview::goToPage()
 {
     QFETCH(QString, action);
     QFETCH(int, expected);
+    QFETCH(QString, note);
     Fixture f(600);
     TF_Preview preview;
     runPreview(preview, f.report, [&] {
         TNumEdit *field = preview.pageField();
         const int last = preview.document()->pageCount();
+        QVERIFY(last > 5 && last < 50);
         for (const QString &step : action.split(", ")) {
-            if (step.startsWith("type ")) {
+            if (step == "type last") {
+                QTest::keyClicks(field, QString::number(last));
+            } else if (step.startsWith("type ")) {
                 QTest::keyClicks(field, step.mid(5));
             } else if (step == "Enter") {
                 QTest::keyClick(field, Qt::Key_Return);
+            } else if (step == "Ctrl+A") {
+                QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                QCOMPARE(field->selectedText(), field->text());
             } else if (step == "leave") {
                 QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier); // Zoom1: the focus goes to the zoom list
                 QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(preview.zoomList()));
@@ -404,6 +422,7 @@ void TestPreview::goToPage()
         const int page = expected == -1 ? last : expected == -2 ? last - 1 : expected;
         QCOMPARE(preview.viewer()->absolutePageNo(), page);
         QCOMPARE(field->value(), double(page));
+        QCOMPARE(preview.statusLabel()->text(), QStringLiteral("Página %1 de %2").arg(page).arg(last) + note);
     });
 }
 
@@ -614,6 +633,70 @@ void TestPreview::sidePanel()
 
         part<QToolButton>(preview, "B_Painel")->click();
         QVERIFY(!panel->isVisible());
+    });
+}
+
+void TestPreview::outlineMarksThePageAndShowsWholeEntries()
+{
+    Fixture f(600);
+    TF_Preview preview;
+    runPreview(preview, f.report, [&] {
+        auto *tree = part<QTreeView>(preview, "TV_Estrutura");
+        QAbstractItemModel *outline = tree->model();
+        part<QToolButton>(preview, "B_Painel")->click();
+        auto *splitter = part<QSplitter>(preview, "Splitter1");
+        splitter->setSizes({150, splitter->width() - 150}); // as narrow as the panel gets
+        auto bold = [&](int page) { return outline->index(page, 0).data(Qt::FontRole).value<QFont>().bold(); };
+
+        // The page shown is the current entry, in bold; moving on moves the mark.
+        QCOMPARE(tree->currentIndex(), outline->index(0, 0));
+        QVERIFY(bold(0));
+        part<QToolButton>(preview, "SpeedButton5")->click();
+        QCOMPARE(tree->currentIndex(), outline->index(1, 0));
+        QVERIFY(bold(1));
+        QVERIFY(!bold(0));
+        QTest::keyClick(preview.pageField(), Qt::Key_End, Qt::ControlModifier);
+        const QModelIndex last = outline->index(outline->rowCount() - 1, 0);
+        QCOMPARE(tree->currentIndex(), last);
+        QVERIFY(tree->visualRect(last).intersects(tree->viewport()->rect()));
+
+        // A group picked on a page stays picked while that page shows.
+        const QModelIndex page3 = outline->index(2, 0);
+        QModelIndex deepest = page3;
+        for (tree->expand(deepest); outline->rowCount(deepest) > 0; tree->expand(deepest))
+            deepest = outline->index(outline->rowCount(deepest) - 1, 0, deepest);
+        QVERIFY(deepest.parent().isValid());
+        tree->scrollTo(deepest);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualRect(deepest).intersected(tree->viewport()->rect()).center());
+        QCOMPARE(preview.viewer()->absolutePageNo(), 3);
+        QCOMPARE(tree->currentIndex(), deepest);
+
+        // Entries are whole: the column is as wide as the widest, the panel scrolls.
+        std::function<void(const QModelIndex &)> whole = [&](const QModelIndex &index) {
+            for (int row = 0; row < outline->rowCount(index); ++row) {
+                const QModelIndex child = outline->index(row, 0, index);
+                const QString text = child.data().toString();
+                QVERIFY2(tree->visualRect(child).width() >= tree->fontMetrics().horizontalAdvance(text), qPrintable(text));
+                whole(child);
+            }
+        };
+        whole(page3);
+        const QString title = deepest.data().toString();
+        const QRect cell = tree->visualRect(deepest);
+        QVERIFY2(cell.left() + tree->fontMetrics().horizontalAdvance(title) > tree->viewport()->width(),
+                 "the fixture's entry fits the narrow panel");
+        // Where the panel's edge cuts an entry, a tool tip shows it whole; nowhere else.
+        auto tip = [&](const QModelIndex &index) {
+            const QPoint at = tree->visualRect(index).intersected(tree->viewport()->rect()).center();
+            QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &help);
+        };
+        tip(deepest);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), title);
+        tip(page3);
+        QTRY_VERIFY(!QToolTip::isVisible());
     });
 }
 
