@@ -47,6 +47,10 @@ int BatchReport::run(const QStringList &arguments)
             std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
             return Written;
         }
+        if (options.version) {
+            std::printf("%s\n", CommandLine::versionText().toLocal8Bit().constData());
+            return Written;
+        }
         const OutputFile output(options.output);
         output.checkWritable();
         produce(options, output, progress);

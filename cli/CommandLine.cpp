@@ -77,6 +77,7 @@ const QList<OptionGroup> &optionGroups()
               "relatório (a planilha traz o filtro numa segunda folha). Obrigatória.",
               nullptr},
              {"help", nullptr, nullptr, "Mostra esta ajuda.", nullptr},
+             {"version", nullptr, nullptr, "Mostra a versão do programa.", nullptr},
          }},
     };
     return groups;
@@ -170,7 +171,8 @@ BatchOptions CommandLine::parse(const QStringList &arguments, const QDate &today
 
     BatchOptions options;
     options.help = parser.isSet(QStringLiteral("help"));
-    if (options.help)
+    options.version = parser.isSet(QStringLiteral("version"));
+    if (options.help || options.version)
         return options;
 
     options.connection.service = parser.value(QStringLiteral("servico"));
@@ -237,6 +239,25 @@ QString CommandLine::helpText()
         "servidor); 4 arquivo de saída que não pôde ser gravado; 1 qualquer outra falha.\n"
         "O progresso aparece na saída de erros só quando ela é um terminal.\n");
     return out;
+}
+
+QString CommandLine::versionText()
+{
+    return programName() + QLatin1Char(' ') + QStringLiteral(CONSUMO_VERSION);
+}
+
+QList<CommandLine::OptionHelpGroup> CommandLine::optionTable()
+{
+    QList<OptionHelpGroup> table;
+    for (const OptionGroup &group : optionGroups()) {
+        OptionHelpGroup out{text(group.title), {}};
+        for (const OptionSpec &entry : group.options)
+            out.options.append({text(entry.name), entry.valueName ? text(entry.valueName) : QString(),
+                                entry.field ? text(entry.field) : QString(), text(entry.text),
+                                entry.byDefault ? text(entry.byDefault) : QString()});
+        table.append(out);
+    }
+    return table;
 }
 
 } // namespace consumo
