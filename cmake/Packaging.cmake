@@ -2,6 +2,10 @@
 # the build folder. Its version is the project's; its library dependencies are
 # computed by dpkg-shlibdeps from what the programs link.
 
+# cpack and `make install` pack what is built instead of building every test
+# suite first: build the installed targets, then pack.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CONSUMO_PACKAGE consumo-objeto-custo)
 set(CONSUMO_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSUMO_PACKAGE})
 

@@ -24,7 +24,7 @@ die() { printf 'package-test: %s\n' "$*" >&2; exit 1; }
 
 [ "$(id -u)" -eq 0 ] || die "needs root (debootstrap, chroot)"
 for tool in debootstrap lintian dpkg-deb cpack systemd-analyze; do
-  command -v "$tool" >/dev/null || die "$tool is missing (scripts/setup-packages.sh --package)"
+  command -v "$tool" >/dev/null || die "$tool is missing (scripts/setup-packages.sh --ci)"
 done
 
 # --- the package ------------------------------------------------------------
@@ -38,6 +38,8 @@ debs=("$build"/consumo-objeto-custo_*_amd64.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || die "cpack did not write one package"
 deb=$(realpath "${debs[0]}")
 version=$(dpkg-deb -f "$deb" Version)
+module=$(dpkg-deb -c "$deb" | grep -o '/usr/lib/.*/libconsumo_objeto_custo\.so$') || die "no module in the package"
+host="$(dirname "$module")/consumo_host"
 echo "$(basename "$deb"): $(dpkg-deb -f "$deb" Depends)"
 
 say "lintian"
@@ -47,9 +49,8 @@ say "systemd units of the examples"
 systemd-analyze verify --man=no packaging/consumo-relatorio-mensal.service packaging/consumo-relatorio-mensal.timer
 
 # No run path: the programs find their libraries where Debian puts them.
-for f in usr/bin/consumo-relatorio usr/lib/consumo-objeto-custo/consumo_host \
-         usr/lib/consumo-objeto-custo/libconsumo_objeto_custo.so; do
-  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - "./$f" > "$build/package-test-elf"
+for f in /usr/bin/consumo-relatorio "$host" "$module"; do
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ".$f" > "$build/package-test-elf"
   if readelf -d "$build/package-test-elf" | grep -Eq 'R(UN)?PATH'; then die "$f carries a run path"; fi
 done
 rm -f "$build/package-test-elf"
@@ -107,15 +108,14 @@ apt_quiet install -y --no-install-recommends "./tmp/$debname" || in_root apt-get
 before_pg=$(in_root dpkg-query -W -f='${Package}\n' | sort)
 
 say "libraries, --help, --version, manual page"
-for f in /usr/bin/consumo-relatorio /usr/lib/consumo-objeto-custo/consumo_host \
-         /usr/lib/consumo-objeto-custo/libconsumo_objeto_custo.so; do
+for f in /usr/bin/consumo-relatorio "$host" "$module"; do
   out=$(in_root ldd "$f")
   if grep -q 'not found' <<<"$out"; then echo "$out" >&2; die "$f: a library is missing"; fi
 done
 help=$(as_user nobody consumo-relatorio --help)
 grep -q -- '--saida ARQUIVO' <<<"$help" || die "--help lacks --saida"
 [ "$(as_user nobody consumo-relatorio --version)" = "consumo-relatorio $version" ] || die "--version is not $version"
-page=$(in_root man -P cat consumo-relatorio 2>&1)
+page=$(in_root man -P cat consumo-relatorio 2>&1 | tr -s " ")
 for text in 'NOME' 'consumo-relatorio - emite' 'OPÇÕES' '--objeto-custo N[,N...]' 'CÓDIGOS DE SAÍDA'; do
   grep -qF -- "$text" <<<"$page" || { echo "$page" >&2; die "the manual page lacks \"$text\""; }
 done
@@ -132,8 +132,7 @@ in_root runuser -u postgres -- env "${pg_env[@]}" /usr/share/consumo-objeto-cust
 
 say "the host program loads the installed module"
 out=$(in_root runuser -u postgres -- env "${pg_env[@]}" QT_QPA_PLATFORM=offscreen \
-  /usr/lib/consumo-objeto-custo/consumo_host --dbname erp \
-  --module /usr/lib/consumo-objeto-custo/libconsumo_objeto_custo.so --no-report 2>&1) \
+  "$host" --dbname erp --module "$module" --no-report 2>&1) \
   || { echo "$out" >&2; die "the host program failed"; }
 grep -q 'DBSync done' <<<"$out" || { echo "$out" >&2; die "DBSync did not run"; }
 
