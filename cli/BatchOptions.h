@@ -16,6 +16,7 @@ struct ConnectionOptions {
 // Everything the command line asks for.
 struct BatchOptions {
     bool help = false;
+    bool version = false;
     ConnectionOptions connection;
     QString output;          // --saida
     // The form's filter; the code descriptions are looked up once connected.

@@ -49,6 +49,10 @@ int BatchReport::run(const QStringList &arguments)
             std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? Written : Failed;
         }
+        if (options.version) {
+            std::printf("%s\n", CommandLine::versionText().toLocal8Bit().constData());
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? Written : Failed;
+        }
         OutputFile output(options.output);
         output.open();
         produce(options, output, progress);

@@ -79,6 +79,7 @@ const QList<OptionGroup> &optionGroups()
               "relatório (a planilha traz o filtro numa segunda folha). Obrigatória.",
               nullptr},
              {"help", nullptr, nullptr, "Mostra esta ajuda.", nullptr},
+             {"version", nullptr, nullptr, "Mostra a versão do programa.", nullptr},
          }},
     };
     return groups;
@@ -200,7 +201,8 @@ BatchOptions CommandLine::parse(const QStringList &arguments, const QDate &today
     refuseRepeats(parser);
     BatchOptions options;
     options.help = parser.isSet(QStringLiteral("help"));
-    if (options.help)
+    options.version = parser.isSet(QStringLiteral("version"));
+    if (options.help || options.version)
         return options;
 
     options.connection.service = parser.value(QStringLiteral("servico"));
@@ -269,6 +271,25 @@ QString CommandLine::helpText()
         "(salvo --objeto-custo). SIGINT ou SIGTERM interrompem a execução: o comando em curso no servidor\n"
         "é cancelado, o arquivo em preparo é apagado e o programa sai com 128 mais o número do sinal.\n");
     return out;
+}
+
+QString CommandLine::versionText()
+{
+    return programName() + QLatin1Char(' ') + QStringLiteral(CONSUMO_VERSION);
+}
+
+QList<CommandLine::OptionHelpGroup> CommandLine::optionTable()
+{
+    QList<OptionHelpGroup> table;
+    for (const OptionGroup &group : optionGroups()) {
+        OptionHelpGroup out{text(group.title), {}};
+        for (const OptionSpec &entry : group.options)
+            out.options.append({text(entry.name), entry.valueName ? text(entry.valueName) : QString(),
+                                entry.field ? text(entry.field) : QString(), text(entry.text),
+                                entry.byDefault ? text(entry.byDefault) : QString()});
+        table.append(out);
+    }
+    return table;
 }
 
 } // namespace consumo

@@ -19,6 +19,24 @@ public:
 
     static QString helpText();
     static QString programName() { return QStringLiteral("consumo-relatorio"); }
+    // "consumo-relatorio 1.0": what --version prints.
+    static QString versionText();
+
+    // The option table as --help shows it, for the manual page to be made
+    // from the same source. Empty strings where an option has no value,
+    // form field or default.
+    struct OptionHelp {
+        QString name;
+        QString valueName;
+        QString field;
+        QString text;
+        QString byDefault;
+    };
+    struct OptionHelpGroup {
+        QString title;
+        QList<OptionHelp> options;
+    };
+    static QList<OptionHelpGroup> optionTable();
 };
 
 } // namespace consumo

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when missing.
 #   setup-packages.sh        what ./run and ./test need
-#   setup-packages.sh --ci   also the compiler and sanitizer runtime of the checking build
+#   setup-packages.sh --ci   also the compiler and sanitizer runtime of the checking build,
+#                            and what scripts/package-test.sh needs
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpq-dev postgresql-15 postgresql-client-15 zlib1g-dev
-  fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip
+  fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip groff-base
   qt6-translations-l10n locales
 )
 case "${1:-}" in
   "") ;;
-  --ci) packages+=(clang-14 libclang-rt-14-dev) ;;
+  --ci) packages+=(clang-14 libclang-rt-14-dev dpkg-dev lintian debootstrap systemd) ;;
   *) echo "usage: $0 [--ci]" >&2; exit 2 ;;
 esac
 missing=()
