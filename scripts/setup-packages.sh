@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpq-dev postgresql-15 postgresql-client-15
   fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip
+  libcups2-dev cups printer-driver-cups-pdf
 )
 case "${1:-}" in
   "") ;;
