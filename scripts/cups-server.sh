@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A private CUPS print server for the printing tests, with PDF queues that write
 # into folders of their own.
-#   cups-server.sh start DIR   -> starts a print server whose files all live in DIR and
-#                                 prints the environment line that reaches it
-#                                 (CUPS_SERVER, a Unix socket inside DIR)
-#   cups-server.sh stop DIR    -> stops it and removes DIR and what it put outside DIR
+#   cups-server.sh start DIR   -> sets up (once) and starts a print server whose files all
+#                                 live in DIR and prints the environment line that reaches
+#                                 it (CUPS_SERVER, a Unix socket inside DIR)
+#   cups-server.sh stop DIR    -> stops it; its queues and jobs stay for the next start
+#   cups-server.sh remove DIR  -> stops it and removes DIR and what it put outside DIR
 # Queues (both print through cups-pdf into DIR/out, one PDF per job, named after
 # the job number):
 #   PDF      the default queue; its default paper is Letter on purpose, so a job
@@ -32,12 +33,35 @@ stop_server() {
   fi
 }
 
+start_server() {
+  as_root rm -f "$socket"
+  # In the foreground of a session of its own, so that its pid is the one to stop
+  # and it holds none of the caller's output open.
+  local runner=(); [ "$(id -u)" -eq 0 ] || runner=(sudo)
+  "${runner[@]}" setsid /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+    </dev/null >>"$dir/log/cupsd.out" 2>&1 &
+  echo $! | as_root tee "$dir/cupsd.pid" >/dev/null
+  for _ in $(seq 100); do [ -S "$socket" ] && break; sleep 0.1; done
+  if [ ! -S "$socket" ]; then
+    echo "the print server did not start:" >&2
+    as_root cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+    stop_server
+    exit 1
+  fi
+}
+
 case "$cmd" in
   start)
     for f in /usr/sbin/cupsd /usr/lib/cups/backend/cups-pdf /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd; do
       [ -e "$f" ] || { echo "CUPS or cups-pdf is not installed ($f is missing)" >&2; exit 3; }
     done
-    [ -e "$dir" ] && { echo "$dir exists already; choose a new folder" >&2; exit 1; }
+    if [ -f "$dir/etc/cupsd.conf" ]; then
+      [ -f "$dir/cupsd.pid" ] && stop_server
+      start_server
+      echo "export CUPS_SERVER='$socket'"
+      exit 0
+    fi
+    [ -e "$dir" ] && { echo "$dir exists and holds no print server; choose a new folder" >&2; exit 1; }
     # The filters run as the "lp" user and must reach the spool: the top folder can be
     # passed through, the socket's folder only by root.
     as_root mkdir -m 0711 "$dir"
@@ -87,15 +111,7 @@ Label 1
 TitlePref 0
 Grp root
 CONF
-    # In the foreground of a session of its own, so that its pid is the one to stop
-    # and it holds none of the caller's output open.
-    runner=(); [ "$(id -u)" -eq 0 ] || runner=(sudo)
-    "${runner[@]}" setsid /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
-      </dev/null >"$dir/log/cupsd.out" 2>&1 &
-    echo $! | as_root tee "$dir/cupsd.pid" >/dev/null
-    for _ in $(seq 100); do [ -S "$socket" ] && break; sleep 0.1; done
-    [ -S "$socket" ] || { echo "the print server did not start:" >&2; cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true; stop_server; exit 1; }
-    export CUPS_SERVER=$socket
+    start_server
     for q in PDF Recusa; do
       as_root env CUPS_SERVER="$socket" lpadmin -p "$q" -E -v "cups-pdf:/$suffix" \
         -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=Letter 2>/dev/null
@@ -106,8 +122,11 @@ CONF
     ;;
   stop)
     stop_server
+    ;;
+  remove)
+    stop_server
     as_root rm -f "$pdfconf"
     as_root rm -rf "$dir"
     ;;
-  *) echo "usage: $0 start|stop DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop|remove DIR" >&2; exit 2 ;;
 esac

@@ -56,7 +56,7 @@ void PdfExporter::write(const PageDocument &document, const QString &path)
 void PdfExporter::write(Report &report, const QString &path)
 {
     PageStream stream(report);
-    writePages(report.layout().title, report.layout().paperSize, path, [&](Page &page) {
+    writePages(report.title(), report.layout().paperSize, path, [&](Page &page) {
         if (!stream.hasNext())
             return false;
         page = stream.next().page;
