@@ -28,7 +28,10 @@ QList<int> PageSelection::pages(int pageCount) const
     }
     if (reverse)
         std::reverse(taken.begin(), taken.end());
-    return taken;
+    QList<int> repeated;
+    for (const int page : taken)
+        repeated.append(QList<int>(qMax(1, repeat), page));
+    return repeated;
 }
 
 PageSelection PageSelection::of(const QPrinter &printer)

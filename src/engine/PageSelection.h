@@ -17,9 +17,11 @@ struct PageSelection {
     int last = std::numeric_limits<int>::max(); // the report may end earlier
     Parity parity = Parity::All;
     bool reverse = false;
+    int repeat = 1; // each page this many times in a row (uncollated copies)
 
     bool takes(int page) const;
-    // The pages taken from a report of pageCount pages, in printing order.
+    // The pages taken from a report of pageCount pages, in printing order,
+    // each repeated.
     QList<int> pages(int pageCount) const;
     // The range and order chosen for the printer. The odd/even choice of a
     // print queue comes separately (it travels as a queue option).

@@ -9,6 +9,7 @@
 #include "base/ModuleError.h"
 
 #include <QComboBox>
+#include <QChildEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -84,6 +85,10 @@ private:
 // backwards.
 void drawReport(Report &report, const PageSelection &selection, const DrawPage &draw)
 {
+    const auto drawRepeated = [&](const Page &page) {
+        for (int i = 0; i < qMax(1, selection.repeat); ++i)
+            draw(page);
+    };
     Paginator paginator(report, report.beginGeneration());
     PageCheckpoint at = paginator.start();
     QList<PageCheckpoint> starts;
@@ -94,13 +99,26 @@ void drawReport(Report &report, const PageSelection &selection, const DrawPage &
             starts.append(at);
             paginator.layOut(at);
         } else {
-            draw(paginator.layOut(at).page);
+            drawRepeated(paginator.layOut(at).page);
         }
     }
     for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
         PageCheckpoint start = *it;
-        draw(paginator.layOut(start).page);
+        drawRepeated(paginator.layOut(start).page);
     }
+}
+
+bool goesToQueue(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::NativeFormat && CupsQueue::available();
+}
+
+// Uncollated copies are drawn here, each page again and again: a queue that
+// takes copies as a wish for its hardware (cups-pdf, many PDF and network
+// queues) would otherwise print one. Collated copies the print server makes.
+bool copiesDrawnHere(const QPrinter &printer)
+{
+    return goesToQueue(printer) && printer.copyCount() > 1 && !printer.collateCopies();
 }
 
 QStringList queueOptionsOf(QPrinter &printer)
@@ -114,6 +132,8 @@ QStringList queueOptionsOf(QPrinter &printer)
 PageSelection selectionOf(QPrinter &printer)
 {
     PageSelection selection = PageSelection::of(printer);
+    if (copiesDrawnHere(printer))
+        selection.repeat = printer.copyCount();
     const QStringList options = queueOptionsOf(printer);
     for (int i = 0; i + 1 < options.size(); i += 2) {
         if (options.at(i) != QLatin1String("page-set"))
@@ -131,12 +151,10 @@ CupsQueue::Options jobOptionsOf(QPrinter &printer)
     CupsQueue::Options options;
     const auto add = [&](const QByteArray &name, const QByteArray &value) { options.append({name, value}); };
     add("media", printer.pageLayout().pageSize().key().toUtf8());
-    if (printer.copyCount() > 1) {
+    if (printer.copyCount() > 1 && !copiesDrawnHere(printer)) {
         add("copies", QByteArray::number(printer.copyCount()));
-        add("Collate", printer.collateCopies() ? "True" : "False");
-        add("multiple-document-handling", printer.collateCopies()
-                                                          ? "separate-documents-collated-copies"
-                                                          : "separate-documents-uncollated-copies");
+        add("Collate", "True");
+        add("multiple-document-handling", "separate-documents-collated-copies");
     }
     switch (printer.duplex()) {
     case QPrinter::DuplexNone:
@@ -190,7 +208,7 @@ void printToQueue(QPrinter &printer, const std::function<void(const DrawPage &)>
 
 void output(QPrinter &printer, const std::function<void(const DrawPage &)> &drawPages)
 {
-    if (printer.outputFormat() == QPrinter::NativeFormat && CupsQueue::available()) {
+    if (goesToQueue(printer)) {
         printToQueue(printer, drawPages);
         return;
     }
@@ -221,27 +239,49 @@ QString paperName(const QPageSize &size)
     }
 }
 
-// Qt's dialog shows a queue's default paper in its page setup whatever the
-// printer holds, and hands it to the printer when accepted: the report's own
-// page is put there before the dialog opens, and again when another queue
-// (whose page setup is made anew) is chosen.
-void showFixedPage(QPrintDialog &dialog, const QPageLayout &fixed)
-{
-    const auto show = [&dialog, fixed] {
-        for (auto *sizes : dialog.findChildren<QComboBox *>(QStringLiteral("pageSizeCombo"))) {
-            const int index = sizes->findText(fixed.pageSize().name());
-            if (index >= 0)
-                sizes->setCurrentIndex(index);
+// Qt's dialog fills its page setup with a queue's default paper (Letter on
+// many queues) whatever the printer holds, and hands it to the printer when
+// accepted, even when the user never opened it. This shows the report's own
+// page there whenever the page setup opens, and tells whether the user
+// accepted a page setup of their own.
+class FixedPage : public QObject {
+public:
+    FixedPage(QPrintDialog &dialog, const QPageLayout &fixed) : QObject(&dialog), m_fixed(fixed)
+    {
+        dialog.installEventFilter(this);
+        // Another queue gets a new page setup: what was chosen before is gone.
+        if (auto *queues = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
+            connect(queues, &QComboBox::currentIndexChanged, this, [this] { m_chosen = false; });
+    }
+    bool userChose() const { return m_chosen; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            auto *setup = qobject_cast<QDialog *>(static_cast<QChildEvent *>(event)->child());
+            auto *sizes = setup ? setup->findChild<QComboBox *>(QStringLiteral("pageSizeCombo")) : nullptr;
+            if (sizes && setup != watched) {
+                show(*setup, *sizes);
+                connect(setup, &QDialog::accepted, this, [this] { m_chosen = true; });
+            }
         }
-        for (auto *portrait : dialog.findChildren<QRadioButton *>(QStringLiteral("portrait"))) {
-            if (!portrait->isChecked())
-                portrait->click();
-        }
-    };
-    show();
-    if (auto *queues = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
-        QObject::connect(queues, &QComboBox::currentIndexChanged, &dialog, show);
-}
+        return false;
+    }
+
+private:
+    void show(QDialog &setup, QComboBox &sizes) const
+    {
+        const int index = sizes.findText(m_fixed.pageSize().name());
+        if (index >= 0)
+            sizes.setCurrentIndex(index);
+        if (auto *portrait = setup.findChild<QRadioButton *>(QStringLiteral("portrait")); portrait && !portrait->isChecked())
+            portrait->click();
+    }
+
+    QPageLayout m_fixed;
+    bool m_chosen = false;
+};
 
 } // namespace
 
@@ -294,7 +334,7 @@ bool ReportPrinter::print(Report &report, QPrinter &printer, QWidget *parent)
     dialog.setOption(QAbstractPrintDialog::PrintToFile, report.allowPrintToFile());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-    showFixedPage(dialog, fixed);
+    const FixedPage *page = new FixedPage(dialog, fixed);
     // Print to file proposes the report's title in the last folder used.
     if (printer.outputFileName().isEmpty()) {
         if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
@@ -305,7 +345,7 @@ bool ReportPrinter::print(Report &report, QPrinter &printer, QWidget *parent)
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
         lastFolder() = QFileInfo(printer.outputFileName()).absolutePath();
 
-    const QString ignored = ignoredChoices(fixed, printer.pageLayout());
+    const QString ignored = page->userChose() ? ignoredChoices(fixed, printer.pageLayout()) : QString();
     if (!ignored.isEmpty())
         MessageBoxes::show(QMessageBox::Information, parent, QStringLiteral("Impressão"), ignored);
     printWithoutDialog(report, printer);

@@ -5,6 +5,7 @@
 #include "support/CapturedMessages.h"
 #include "support/LayoutRows.h"
 #include "support/ModalDriver.h"
+#include "support/StderrCapture.h"
 
 #include "engine/PagedDocument.h"
 #include "engine/PdfExporter.h"
@@ -215,6 +216,9 @@ private slots:
     void previewPrintsStartWithAllPages();
 
 private:
+    void compareSheets(const QString &path, const QList<int> &pages);
+    QList<int> allPages() const;
+
     PdfPages m_expected;        // the engine's own PDF of the fixture
     QList<QImage> m_expectedImages;
 };
@@ -254,10 +258,8 @@ void TestPrinting::jobsHonourTheDialog()
 {
     QFETCH(Choice, choice);
     QFETCH(QList<int>, pages);
-    if (pages.isEmpty()) {
-        for (int p = 1; p <= m_expected.texts.size(); ++p)
-            pages.append(p);
-    }
+    if (pages.isEmpty())
+        pages = allPages();
     Fixture f;
     const QStringList before = outFiles();
     bool saw = false;
@@ -269,15 +271,23 @@ void TestPrinting::jobsHonourTheDialog()
         clickPrint(w);
     });
     QPrinter printer(QPrinter::HighResolution);
+    consumo::test::StderrCapture err;
     QVERIFY(ReportPrinter::print(f.report, printer, nullptr));
     QVERIFY(saw);
     QCOMPARE(queue, QStringLiteral("PDF")); // the server's default queue
+    // The user chose no page: nothing to tell, and the queue's Letter stays out.
+    QVERIFY2(!err.text().contains(QStringLiteral("página do relatório")), qPrintable(err.text()));
 
     const QString path = newOutput(before);
     QVERIFY(!path.isEmpty());
-    // The print server's PDF is remade from PostScript, so its text cannot be
-    // read back: each sheet is recognised by its picture, the nearest of the
-    // engine's pages.
+    compareSheets(path, pages);
+}
+
+// The print server's PDF is remade from PostScript, so its text cannot be read
+// back: each sheet is recognised by its picture, the nearest of the engine's
+// pages, and must have that page's size.
+void TestPrinting::compareSheets(const QString &path, const QList<int> &pages)
+{
     const PdfPages printed = readPdf(path);
     const QList<QImage> sheets = rasterize(path);
     QCOMPARE(sheets.size(), pages.size());
@@ -296,6 +306,14 @@ void TestPrinting::jobsHonourTheDialog()
         QVERIFY2(qAbs(got.width() - want.width()) < 1 && qAbs(got.height() - want.height()) < 1,
                  qPrintable(QStringLiteral("sheet %1 is %2 x %3 pt").arg(i + 1).arg(got.width()).arg(got.height())));
     }
+}
+
+QList<int> TestPrinting::allPages() const
+{
+    QList<int> pages;
+    for (int p = 1; p <= m_expected.texts.size(); ++p)
+        pages.append(p);
+    return pages;
 }
 
 void TestPrinting::dialogShowsTheReportsPage()
@@ -348,12 +366,7 @@ void TestPrinting::choicesThatCannotApplyAreTold()
                  && told.contains(QStringLiteral("paisagem")),
              qPrintable(told));
     // The job still comes out as the report's page.
-    const QString path = newOutput(before);
-    const PdfPages printed = readPdf(path);
-    QCOMPARE(printed.sizes.size(), m_expected.sizes.size());
-    QVERIFY(qAbs(printed.sizes.first().width() - m_expected.sizes.first().width()) < 1);
-    QVERIFY(qAbs(printed.sizes.first().height() - m_expected.sizes.first().height()) < 1);
-    QVERIFY(distance(rasterize(path).last(), m_expectedImages.last()) < 2);
+    compareSheets(newOutput(before), allPages());
 }
 
 void TestPrinting::jobNotTakenIsAFailure_data()
