@@ -14,6 +14,7 @@
 #include "base/DisplayCheck.h"
 #include "base/ExceptionBoundary.h"
 #include "forms/TF_Preview.h"
+#include "reports/ReportRun.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -191,7 +192,8 @@ struct Fixture {
     {
         report.setRowSource(&rows);
         report.setClock([] { return QDateTime(QDate(2026, 4, 1), QTime(8, 30)); });
-        report.setTitle(kTitle);
+        // The title a run gives the report.
+        report.setTitle(ReportRun::documentTitle(ReportFilter::defaults(QDate(2026, 3, 1), QDate(2026, 3, 31))));
     }
 };
 
