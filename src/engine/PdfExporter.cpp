@@ -66,7 +66,7 @@ void PdfExporter::write(const PageDocument &document, const QString &path)
 void PdfExporter::write(Report &report, QIODevice &device)
 {
     PageStream stream(report);
-    writePages(report.layout().title, report.layout().paperSize, device, [&](Page &page) {
+    writePages(report.title(), report.layout().paperSize, device, [&](Page &page) {
         if (!stream.hasNext())
             return false;
         page = stream.next().page;

@@ -32,6 +32,10 @@ public:
 
     const Layout &layout() const { return m_layout; }
     const QString &name() const { return m_layout.name; }
+    // The document's title (PDF title, print job name, proposed file name):
+    // the layout's unless a run names it.
+    void setTitle(const QString &title) { m_title = title; }
+    QString title() const { return m_title.isEmpty() ? m_layout.title : m_title; }
 
     // Captions by label name (without regard to case). Unknown names throw:
     // they are typing errors in the caller, not data.
@@ -73,6 +77,7 @@ private:
     const LayoutElement *findElement(const QString &name, LayoutElement::Kind kind) const;
 
     Layout m_layout;
+    QString m_title;
     State m_state;
     const RowSource *m_rows = nullptr;
     struct Named { const RowSource *rows = nullptr; int row = 0; };

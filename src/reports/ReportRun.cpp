@@ -162,9 +162,17 @@ Report &ReportRun::prepare(Reading reading)
     return report;
 }
 
+QString ReportRun::documentTitle(const ReportFilter &filter)
+{
+    const QString format = QStringLiteral("dd-MM-yyyy");
+    return QStringLiteral("Consumo por Objeto de Custo %1 a %2")
+        .arg(filter.firstDay.toString(format), filter.lastDay.toString(format));
+}
+
 void ReportRun::execute(Destination destination, const Outputs &outputs)
 {
     Report &report = prepare();
+    report.setTitle(documentTitle(m_sources.filter()));
     try {
         if (destination == Destination::Printer) {
             report.setAllowPrintToFile(true);

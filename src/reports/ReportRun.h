@@ -76,6 +76,10 @@ public:
     const ReportChoice &lastChoice() const { return m_choice; }
     const CostObjectStage &lastStage() const { return m_stage; }
 
+    // The document's title: the report's name and period, written so that it
+    // can also name a file ("Consumo por Objeto de Custo 01-03-2026 a 31-03-2026").
+    static QString documentTitle(const ReportFilter &filter);
+
     static QString periodOrderMessage() { return QStringLiteral("Data Inicial não pode ser maior que Data Final!"); }
     static QString periodMessage() { return QStringLiteral("Período não informado corretamente!"); }
     static QString itemsMessage() { return QStringLiteral("Selecione pelo menos um Item!"); }
