@@ -63,15 +63,39 @@ void checkPdfComplete(const SafeFileWriter &file)
 }
 
 // A writer's failure told of the file the user chose: the reason the
-// temporary file's device met, or the writer's message without the
-// temporary file's name.
-FileWriteError namedByTarget(SafeFileWriter &file, QString message)
+// temporary file's device met, or the writer's message with the temporary
+// file's name put back to the target's. Other failures go on as they are.
+[[noreturn]] void rethrowForTarget(SafeFileWriter &file, const ModuleError &e)
 {
     const QString reason = file.device().errorString();
-    if (!reason.isEmpty() && reason != QLatin1String("Unknown error"))
-        return file.failure(reason);
-    message.replace(file.temporaryPath(), file.path());
-    return FileWriteError(message, file.path());
+    if (reason != QIODevice::tr("Unknown error"))
+        throw file.failure(reason);
+    if (e.message().contains(file.temporaryPath())) {
+        QString message = e.message();
+        message.replace(file.temporaryPath(), file.path());
+        throw FileWriteError(message, file.path());
+    }
+    throw;
+}
+
+// The rows under the layout's captions, after the before-print event and the
+// band that writes the commitment column's caption have run, as the pages
+// print them.
+void writeRows(Report &report, const RowSource &rows, PreviewExport::Format format, SafeFileWriter &file)
+{
+    report.beginGeneration();
+    const ReportLayoutLabels &labels = ReportLayoutLabels::of(report.name());
+    if (!labels.commitmentBand.isEmpty())
+        report.raiseBandBeforePrint(labels.commitmentBand);
+    RowSourceRows exported(rows);
+    const QList<ExportColumn> columns = LayoutColumns::describe(report, exported.fieldNames());
+    if (format == PreviewExport::Format::Csv) {
+        CsvWriter(columns).write(exported, file.device());
+        return;
+    }
+    XlsxWriter writer(columns);
+    writer.setFilterLines(filterLines(report));
+    writer.write(exported, file.temporaryPath());
 }
 
 } // namespace
@@ -114,33 +138,15 @@ void ReportFileExport::write(Format format, const QString &path, const Progress 
 
     SafeFileWriter file = SafeFileWriter::forPath(path);
     file.open();
-    if (format == Format::Pdf) {
-        PdfExporter::write(report, file.temporaryPath());
-        checkPdfComplete(file);
-        file.commit();
-        return;
-    }
-
-    // The captions as the pages print them: the before-print event, and the
-    // band that writes the commitment column's caption.
-    report.beginGeneration();
-    const ReportLayoutLabels &labels = ReportLayoutLabels::of(report.name());
-    if (!labels.commitmentBand.isEmpty())
-        report.raiseBandBeforePrint(labels.commitmentBand);
-    RowSourceRows exported(rows);
-    const QList<ExportColumn> columns = LayoutColumns::describe(report, exported.fieldNames());
     try {
-        if (format == Format::Csv) {
-            CsvWriter(columns).write(exported, file.device());
+        if (format == Format::Pdf) {
+            PdfExporter::write(report, file.temporaryPath());
+            checkPdfComplete(file);
         } else {
-            XlsxWriter writer(columns);
-            writer.setFilterLines(filterLines(report));
-            writer.write(exported, file.temporaryPath());
+            writeRows(report, rows, format, file);
         }
-    } catch (const OutputFileError &e) {
-        throw namedByTarget(file, e.message());
-    } catch (const FileWriteError &e) {
-        throw namedByTarget(file, e.message());
+    } catch (const ModuleError &e) {
+        rethrowForTarget(file, e);
     }
     file.commit();
 }

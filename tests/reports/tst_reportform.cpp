@@ -3,6 +3,7 @@
 // the real dialogs, the run's stops and outputs, bad input, and the module's
 // opener.
 #include "ReportFixture.h"
+#include "../export/ExportFixture.h"
 
 #include "engine/ModelProbe.h"
 
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +158,7 @@ private slots:
     void outputs_data();
     void outputs();
     void printDialogPrintsToFile();
+    void previewExportsTheRun();
     void menuRunTakesTheFieldBeingEdited();
     void badDateText();
     void lineThatIsNoNumber();
@@ -893,6 +896,47 @@ void TestReportForm::outputs()
         QVERIFY(statementOpen);
     QVERIFY(!m_form->run().Q_Relatorio().isOpen());
     QVERIFY(m_errors.isEmpty());
+}
+
+void TestReportForm::previewExportsTheRun()
+{
+    // The run's own report from the preview to a spreadsheet: its rows, and
+    // the filter lines with the period and company the pages print.
+    QWidget *form = showForm();
+    part<QDateEdit>(form, "cxDateEdit1")->setDate(ReportFixture::march(1));
+    part<QDateEdit>(form, "cxDateEdit2")->setDate(ReportFixture::march(31));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("consumo.xlsx");
+    QString proposed;
+    int statementRows = -1;
+    whenModal([&](QWidget *w) {
+        auto *preview = qobject_cast<TF_Preview *>(w);
+        if (!preview) {
+            w->close();
+            return;
+        }
+        QTRY_VERIFY(preview->Executed());
+        statementRows = m_form->run().Q_Relatorio().rowCount();
+        whenModalOtherThan(preview, [&](QWidget *d) {
+            auto *name = part<QLineEdit>(d, "fileNameEdit");
+            proposed = name->text();
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::keyClick(preview->pageField(), Qt::Key_E, Qt::ControlModifier);
+        preview->close();
+    });
+    click(form, "B_Visualiza");
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(proposed, QString("Consumo por Objeto de Custo 01-03-2026 a 31-03-2026.pdf"));
+    QVERIFY(statementRows > 0);
+    QCOMPARE(consumo::test::readXlsxSheet(path, "Consumo").size(), statementRows + 1);
+    QStringList lines;
+    for (const QStringList &row : consumo::test::readXlsxSheet(path, "Filtro"))
+        lines << row.value(0);
+    QVERIFY2(lines.contains("Período: 01/03/2026 a 31/03/2026"), qPrintable(lines.join('|')));
+    QVERIFY2(lines.join('|').contains(part<QComboBox>(form, "lcb_Empresa")->currentText().trimmed()),
+             qPrintable(lines.join('|')));
 }
 
 void TestReportForm::printDialogPrintsToFile()
