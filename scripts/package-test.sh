@@ -102,6 +102,11 @@ in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LA
 as_user() { local user=$1; shift; in_root runuser -u "$user" -- "$@"; }
 apt_quiet() { in_root apt-get -qq -o Dpkg::Use-Pty=0 "$@" >/dev/null; }
 
+# The manual page index is not needed to show a page, and rebuilding it after
+# every install is slow.
+echo 'man-db man-db/auto-update boolean false' | in_root debconf-set-selections
+rm -f "$root/var/lib/man-db/auto-update"
+
 say "apt-get install ./$debname"
 apt_quiet update
 apt_quiet install -y --no-install-recommends "./tmp/$debname" || in_root apt-get install -y --no-install-recommends "./tmp/$debname"
@@ -122,7 +127,8 @@ done
 
 say "PostgreSQL 15 and the erp/ scripts"
 apt_quiet install -y --no-install-recommends postgresql-15
-in_root install -d -o postgres -m 0700 /tmp/pg
+# The socket's folder: open to the unprivileged user, the data folder not.
+in_root install -d -o postgres -m 0755 /tmp/pg
 as_user postgres /usr/lib/postgresql/15/bin/initdb -D /tmp/pg/data -U postgres -A trust -E UTF8 \
   --locale=C.UTF-8 --no-sync >/dev/null
 as_user postgres /usr/lib/postgresql/15/bin/pg_ctl -D /tmp/pg/data -l /tmp/pg/log -w -s \
