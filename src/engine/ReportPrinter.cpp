@@ -304,19 +304,19 @@ QString ReportPrinter::ignoredChoices(const QPageLayout &fixed, const QPageLayou
 {
     QStringList ignored;
     if (!chosen.pageSize().isEquivalentTo(fixed.pageSize()))
-        ignored << QStringLiteral("o papel %1").arg(paperName(chosen.pageSize()));
+        ignored << QStringLiteral("papel %1").arg(paperName(chosen.pageSize()));
     if (chosen.orientation() != fixed.orientation())
-        ignored << QStringLiteral("a orientação paisagem");
+        ignored << QStringLiteral("orientação paisagem");
     const QMarginsF a = chosen.margins(QPageLayout::Millimeter), b = fixed.margins(QPageLayout::Millimeter);
     if (qAbs(a.left() - b.left()) > 0.05 || qAbs(a.top() - b.top()) > 0.05 || qAbs(a.right() - b.right()) > 0.05
         || qAbs(a.bottom() - b.bottom()) > 0.05)
-        ignored << QStringLiteral("as margens");
+        ignored << QStringLiteral("margens");
     if (ignored.isEmpty())
         return {};
     const QString last = ignored.takeLast();
     const QString list = ignored.isEmpty() ? last : ignored.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
-    return QStringLiteral("A página do relatório é fixa: %1 retrato, como o seu layout a define. Não se aplica(m) %2 "
-                          "escolhido(s) na impressão; o relatório sai em %1 retrato.")
+    return QStringLiteral("A página do relatório é fixa, %1 retrato, como o seu layout a define, e não muda pelo que "
+                          "foi escolhido na impressão (%2): o relatório sai em %1 retrato.")
         .arg(paperName(fixed.pageSize()), list);
 }
 

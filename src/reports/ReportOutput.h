@@ -11,7 +11,8 @@ class Report;
 class ReportOutput {
 public:
     // The engine's print dialog over the default printer (printing to a file
-    // allowed when the report allows it); prints when the user accepts.
+    // allowed when the report allows it); prints when the user accepts. Throws
+    // ModuleError when the print server does not take the job.
     static void printWithDialog(Report &report, QWidget *owner);
     // Straight to a printer that is already set up, a PDF file for example.
     static void printTo(Report &report, QPrinter &printer);
