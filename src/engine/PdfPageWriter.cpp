@@ -2,11 +2,9 @@
 
 #include "engine/Page.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
-#include <QPageLayout>
 #include <QPageSize>
 #include <QPainterPath>
 #include <QTextLayout>
