@@ -1,63 +1,54 @@
 #include "base/PopupFirst.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QShortcutEvent>
 #include <QWidget>
 
 namespace consumo {
 
-namespace {
-
-bool isPopupKey(const QKeySequence &sequence)
+PopupFirst::PopupFirst(QWidget *window) : QObject(window), m_window(window)
 {
-    if (sequence.count() != 1)
-        return false;
-    const Qt::Key key = sequence[0].key();
-    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+    // The key is offered to the pop-up's own controls, which live in a window
+    // of their own: only the application sees it on its way there.
+    qApp->installEventFilter(this);
 }
 
-bool hasPopupKey(const QAction *action)
+PopupFirst::~PopupFirst()
 {
-    for (const QKeySequence &sequence : action->shortcuts())
-        if (isPopupKey(sequence))
-            return true;
-    return false;
+    if (qApp)
+        qApp->removeEventFilter(this);
 }
-
-} // namespace
 
 void PopupFirst::install(QWidget *window)
 {
-    PopupFirst *filter = window->findChild<PopupFirst *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!filter)
-        filter = new PopupFirst(window);
-    for (QAction *action : window->findChildren<QAction *>())
-        if (hasPopupKey(action)) {
-            action->removeEventFilter(filter);
-            action->installEventFilter(filter);
-        }
+    if (!window->findChild<PopupFirst *>(QString(), Qt::FindDirectChildrenOnly))
+        new PopupFirst(window);
+}
+
+bool PopupFirst::isOwnPopup(const QWidget *popup) const
+{
+    // A drop-down list or a calendar hangs below its control; a completer's
+    // list has no parent and opens over the active window.
+    for (const QWidget *w = popup->parentWidget(); w; w = w->parentWidget())
+        if (w == m_window)
+            return true;
+    return !popup->parentWidget() && QApplication::activeWindow() == m_window;
 }
 
 bool PopupFirst::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Shortcut)
-        return QObject::eventFilter(watched, event);
-    QWidget *popup = QApplication::activePopupWidget();
-    const QKeySequence sequence = static_cast<QShortcutEvent *>(event)->key();
-    if (!popup || !isPopupKey(sequence))
+    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() || !m_window)
         return false;
-    // The key the pop-up should have had, to the control inside it that has
-    // the focus; it travels up to the pop-up itself when that control does
-    // not take it.
-    QWidget *target = popup->focusWidget() ? popup->focusWidget() : popup;
-    const QKeyCombination key = sequence[0];
-    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
-    QApplication::sendEvent(target, &press);
-    if (QApplication::activePopupWidget() == popup && key.key() == Qt::Key_Escape)
-        popup->close();   // a pop-up that ignored Esc still closes on it
-    return true;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    QWidget *popup = static_cast<QWidget *>(watched)->window();
+    if (popup->windowType() != Qt::Popup || !popup->isVisible() || !isOwnPopup(popup))
+        return false;
+    // Claimed for the pop-up: no shortcut takes it, and the pop-up still
+    // sees this offer and the key press that follows.
+    event->accept();
+    return false;
 }
 
 } // namespace consumo

@@ -1,27 +1,35 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
 namespace consumo {
 
-// While a pop-up is open (a drop-down list, a calendar, a menu, a completer),
-// the keys it answers (Esc, Enter, Return) belong to it: a window's shortcut
-// on one of them never fires past the pop-up; the key goes to the pop-up,
-// and only a second press, with the pop-up closed, reaches the window's rule.
+// While a pop-up of a window is open (a drop-down list, a calendar, a menu,
+// a completer), the keys it answers (Esc, Enter, Return) belong to it: the
+// window's shortcuts on them never fire past the pop-up; only the next
+// press, with the pop-up closed, reaches the window's own rule.
+//
+// Some pop-ups close on Esc while the key is still being offered to the
+// shortcuts and then leave it to them; this claims the key for the pop-up
+// before that.
 class PopupFirst : public QObject {
     Q_OBJECT
 public:
-    // Watches every action of window (its own and its children's) that has
-    // one of those keys as a shortcut.
+    // Once per window; lives as long as the window.
     static void install(QWidget *window);
+    ~PopupFirst() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit PopupFirst(QObject *parent) : QObject(parent) {}
+    explicit PopupFirst(QWidget *window);
+    bool isOwnPopup(const QWidget *popup) const;
+
+    QPointer<QWidget> m_window;
 };
 
 } // namespace consumo

@@ -712,38 +712,32 @@ void TestBaseForms::escapeClosesAnOpenPopupFirst()
     typed->setCompleter(new QCompleter(QStringList{"alicate", "alfinete"}, typed));
     typed->setGeometry(244, 180, 100, 21);
 
-    bool opened = false, popupClosed = false, stayedAfterFirst = false, closedAfterSecond = false;
-    QString listText;
-    consumo::test::whenModal([&](QWidget *dialog) {
-        if (!QTest::qWaitForWindowActive(dialog))
-            return dialog->close();
-        if (popup == "list") {
-            list->setFocus();
-            QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
-        } else if (popup == "calendar") {
-            date->setFocus();
-            QTest::keyClick(date, Qt::Key_Down, Qt::AltModifier);
-        } else if (popup == "completer") {
-            typed->setFocus();
-            QTest::keyClicks(typed, "al");
-        } else {
-            typed->setFocus();
-            formMenu->popup(dialog->mapToGlobal(QPoint(20, 60)));
-        }
-        QWidget *open = QApplication::activePopupWidget();
-        opened = open && QTest::qWaitForWindowExposed(open);
-        if (open)
-            QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
-        popupClosed = !QApplication::activePopupWidget();
-        stayedAfterFirst = dialog->isVisible();
-        listText = list->currentText();
-        if (popupClosed && stayedAfterFirst)
-            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
-        closedAfterSecond = !dialog->isVisible();
-        if (!closedAfterSecond)
-            dialog->close();
-    });
-    form->exec();
+    QWidget *dialog = form.get();
+    QVERIFY(showAndActivate(dialog));
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    if (popup == "list") {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    } else if (popup == "calendar") {
+        // A click on the field's arrow, as a user opens the calendar.
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+    } else if (popup == "completer") {
+        typed->setFocus();
+        QTest::keyClicks(typed, "al");
+    } else {
+        typed->setFocus();
+        formMenu->popup(dialog->mapToGlobal(QPoint(20, 60)));
+    }
+    QWidget *open = QApplication::activePopupWidget();
+    const bool opened = open && QTest::qWaitForWindowExposed(open);
+    if (open)
+        QTest::keyClick(open->windowHandle(), Qt::Key_Escape);
+    const bool popupClosed = !QApplication::activePopupWidget();
+    const bool stayedAfterFirst = dialog->isVisible();
+    const QString listText = list->currentText();
+    if (popupClosed && stayedAfterFirst)
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+    const bool closedAfterSecond = !dialog->isVisible();
     QVERIFY(opened);
     QVERIFY(popupClosed);
     QVERIFY(stayedAfterFirst);
