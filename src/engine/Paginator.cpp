@@ -16,6 +16,9 @@ namespace {
 constexpr qreal kEpsilon = 1e-6;
 // Room added to an auto-sized label so that device rounding never clips its last glyph.
 constexpr qreal kAutoSizeSlack = 0.2;
+// The smallest size a printed line shrinks to before its end is cut: small
+// print, but whole document numbers such as "DEV 2026/469" in their column.
+constexpr qreal kFloorPoints = 5.0;
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -341,8 +344,17 @@ private:
                 item.text = text(e, row);
                 if (item.text.isEmpty() && !e.background.isValid())
                     continue;
+                item.font = e.font;
                 if (e.autoSize) {
-                    const qreal w = TextMeasurer::width(e.font, item.text) + kAutoSizeSlack;
+                    // Grows with its text, but not past the printable area.
+                    const qreal left = e.rect.left();
+                    const qreal right = e.rect.right();
+                    qreal room = m_layout.printableWidth() - left;
+                    if (e.alignment & Qt::AlignRight)
+                        room = right;
+                    else if (e.alignment & Qt::AlignHCenter)
+                        room = 2 * qMin(e.rect.center().x(), m_layout.printableWidth() - e.rect.center().x());
+                    const qreal w = qMin(room, TextMeasurer::width(e.font, item.text) + kAutoSizeSlack);
                     if (e.alignment & Qt::AlignRight)
                         item.rect.setLeft(item.rect.right() - w);
                     else if (e.alignment & Qt::AlignHCenter)
@@ -350,9 +362,14 @@ private:
                     else
                         item.rect.setWidth(w);
                 }
-                if (e.wordWrap)
+                if (e.wordWrap) {
                     item.rect.setHeight(wrappedHeight(e, item.text));
-                item.font = e.font;
+                } else {
+                    // A line that does not fit its box shrinks, then loses its end, never its beginning.
+                    TextMeasurer::Line line = TextMeasurer::fitLine(e.font, item.text, item.rect.width(), kFloorPoints);
+                    item.font = line.font;
+                    item.text = line.text;
+                }
                 item.alignment = e.alignment;
                 item.wordWrap = e.wordWrap;
                 item.background = e.background;

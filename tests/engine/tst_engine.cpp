@@ -94,6 +94,8 @@ private slots:
     void wrappedFieldStretchesItsBand();
     void autoSizedLabelsGrowWithText_data();
     void autoSizedLabelsGrowWithText();
+    void linesKeepTheirBeginning_data();
+    void linesKeepTheirBeginning();
     void headerReadsFirstRowAndNamedSourceRow();
     void systemVariables();
 
@@ -366,6 +368,7 @@ void TestEngine::autoSizedLabelsGrowWithText()
     Layout layout = fixture();
     LayoutElement &usuario = layout.pageFooter.elements[3];
     usuario.alignment = alignment == "right" ? Qt::AlignRight : Qt::AlignLeft;
+    usuario.rect.moveLeft(alignment == "right" ? 55 : 10); // room for the caption within the printable width
     const QRectF design = usuario.rect.translated(5, 80 - 5 - 5);
     const QFont font = usuario.font;
     Report report(layout);
@@ -383,6 +386,89 @@ void TestEngine::autoSizedLabelsGrowWithText()
         QCOMPARE(r.right(), design.right());
     else
         QCOMPARE(r.left(), design.left());
+}
+
+void TestEngine::linesKeepTheirBeginning_data()
+{
+    QTest::addColumn<QString>("element");   // nome: a field; usuario: a label that grows with its text
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");   // "whole", "shrunk" or "cut"
+
+    QTest::newRow("fits") << "nome" << "right" << 1.3 << 12.5 << 7.0 << "NF 812345" << "whole";
+    QTest::newRow("document number, right-aligned") << "nome" << "right" << 1.3 << 12.5 << 7.0 << "DEV 2026/469" << "shrunk";
+    QTest::newRow("document number, left-aligned") << "nome" << "left" << 1.3 << 12.5 << 7.0 << "DEV 2026/469" << "shrunk";
+    QTest::newRow("centred") << "nome" << "center" << 1.3 << 12.5 << 7.0 << "PROD 50000" << "shrunk";
+    QTest::newRow("too long even at the floor, right-aligned")
+        << "nome" << "right" << 1.3 << 12.5 << 7.0 << "REQ 2026/1000000" << "cut";
+    QTest::newRow("commitment, left-aligned")
+        << "nome" << "left" << 50.0 << 33.8 << 7.0 << "Empenho 110/2025 - Contrato de manutenção" << "cut";
+    QTest::newRow("smaller than the floor: cut, never grown")
+        << "nome" << "left" << 5.0 << 10.0 << 4.0 << "MATERIAL DE LIMPEZA E HIGIENE" << "cut";
+    QTest::newRow("growing label stops at the printable edge")
+        << "usuario" << "left" << 55.0 << 10.0 << 8.0 << "Usuário: MARIA DA CONCEIÇÃO APARECIDA DOS SANTOS" << "cut";
+    QTest::newRow("growing right-aligned label stops at the left edge")
+        << "usuario" << "right" << 10.0 << 20.0 << 8.0 << "Usuário: MARIA DA CONCEIÇÃO APARECIDA DOS SANTOS" << "cut";
+}
+
+void TestEngine::linesKeepTheirBeginning()
+{
+    QFETCH(QString, element);
+    QFETCH(QString, alignment);
+    QFETCH(double, x);
+    QFETCH(double, width);
+    QFETCH(double, points);
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+    const qreal floor = 5.0;
+
+    Layout layout = fixture();
+    LayoutElement &e = element == "nome" ? layout.detail.elements[0] : layout.pageFooter.elements[3];
+    e.rect = QRectF(x, e.rect.top(), width, e.rect.height());
+    e.alignment = alignment == "right" ? Qt::AlignRight : alignment == "center" ? Qt::AlignHCenter : Qt::AlignLeft;
+    e.font.setPointSizeF(points);
+    Report report(layout);
+    report.setLabelCaption("usuario", text);
+    const MemoryRowSource rows = rowsOf({{"A1", "B1", text, 1}});
+    const PageDocument doc = generate(report, rows);
+    const auto items = ModelProbe(doc).named(element);
+    QCOMPARE(items.size(), 1);
+    const PageItem &item = *items.first().item;
+
+    // What prints fits its box, which stays where the layout puts it (a
+    // growing label within the printable width).
+    const QRectF box = item.rect;
+    QVERIFY2(TextMeasurer::width(item.font, item.text) <= box.width() + 1e-6,
+             qPrintable(QStringLiteral("%1 mm in %2 mm").arg(TextMeasurer::width(item.font, item.text)).arg(box.width())));
+    QVERIFY(box.left() >= -1e-6 + layout.margins.left());
+    QVERIFY(box.right() <= layout.paperSize.width() - layout.margins.right() + 1e-6);
+    if (element == "nome")
+        QCOMPARE(box, e.rect.translated(layout.margins.left(), box.top() - e.rect.top()));
+    if (printed == "whole") {
+        QCOMPARE(item.text, text);
+        QCOMPARE(item.font.pointSizeF(), points);
+    } else if (printed == "shrunk") {
+        QCOMPARE(item.text, text);
+        QVERIFY(item.font.pointSizeF() < points);
+        QVERIFY(item.font.pointSizeF() >= floor);
+        // As large as fits: a tenth of a point more would not.
+        QFont larger(item.font);
+        larger.setPointSizeF(item.font.pointSizeF() + 0.1);
+        QVERIFY(TextMeasurer::width(larger, text) > box.width());
+    } else {
+        // At the floor, as much of the beginning as fits, then "…".
+        QCOMPARE(item.font.pointSizeF(), qMin(points, floor));
+        QVERIFY2(item.text.endsWith(QChar(0x2026)), qPrintable(item.text));
+        const QString kept = item.text.chopped(1);
+        QVERIFY(kept.size() >= 3);
+        QVERIFY2(text.startsWith(kept), qPrintable(item.text));
+        QVERIFY(TextMeasurer::width(item.font, text.left(kept.size() + 1) + QChar(0x2026)) > box.width());
+    }
+    QCOMPARE(item.font.family(), e.font.family());
+    QCOMPARE(item.font.bold(), e.font.bold());
 }
 
 void TestEngine::headerReadsFirstRowAndNamedSourceRow()

@@ -7,6 +7,7 @@
 #include "engine/MemoryRowSource.h"
 #include "engine/PdfExporter.h"
 #include "engine/Report.h"
+#include "engine/TextMeasurer.h"
 #include "base/ModuleError.h"
 #include "support/LayoutRows.h"
 
@@ -141,6 +142,8 @@ private slots:
     void emptyResultGivesBlankPage();
     void pdfShowsTitleAndTotals_data();
     void pdfShowsTitleAndTotals();
+    void longestValuesKeepTheirBeginning_data() { addLayoutRows(); }
+    void longestValuesKeepTheirBeginning();
 };
 
 // Over several pages every page carries the title and its own number after
@@ -483,3 +486,72 @@ void TestReportLayouts::pdfShowsTitleAndTotals()
 
 QTEST_MAIN(TestReportLayouts)
 #include "tst_reportlayouts.moc"
+
+// The longest values the demo data and the statements give, in every column
+// and in the captions the run writes: whatever prints fits its box, keeps its
+// beginning, and loses its end only at the smallest size.
+void TestReportLayouts::longestValuesKeepTheirBeginning()
+{
+    QFETCH(QString, layout);
+    const qreal floor = 5.0;
+    struct Long {
+        QString documento, usuario, familia, objeto, material, und, empenho;
+        double codigoMaterial, codigoEmpenho, quantidade, valor, unitario;
+    };
+    const QList<Long> longest{
+        {"DEV 2026/469", "TCARVALHO", "13 - Serviços de Manutenção",
+         "1433 - Turno noturno - Linha de produção - Administração Cascavel",
+         "Revisão de empilhadeira econômico 1300", "SV", "Empenho 110/2025 - Contrato de manutenção",
+         1300, 110, -98765.43, -987654321.98, 99999.9999},
+        {"REQ 2026/250000", "AOLIVEIRA", "7 - Material de Escritório",
+         "4433 - Turno noturno - Linha de produção - Logística Londrina",
+         "Manutenção de compressor importado 1299", "M3", "Empenho 200/2026 - Reforma do galpão",
+         1299, 200, 123456.78, 2088053.82, 14.974},
+        {"NF 999999", "JSILVA", "7 - Material de Escritório",
+         "4433 - Turno noturno - Linha de produção - Logística Londrina",
+         "Protetor auricular reforçado 1288", "UN", QString(), 1288, 0, 1, 14.97, 14.974},
+    };
+    MemoryRowSource rows(consumo::test::reportColumns());
+    for (const Long &l : longest)
+        rows.addRow({"D", l.documento, l.usuario, 13.0, l.familia, 1433.0, l.objeto, l.codigoMaterial, l.material,
+                     l.und, l.codigoEmpenho, l.empenho, l.quantidade, l.valor, l.unitario, QDate(2026, 11, 1),
+                     QDate(2026, 11, 30), "APLICAÇÃO DIRETA"});
+    Report report = load(layout);
+    const Names names = namesOf(layout);
+    QStringList codes;
+    for (int i = 0; i < 60; ++i)
+        codes << QString::number(1111 + i * 7);
+    const QStringList captions{"13 - Serviços de Manutenção", "131 - Serviços de Manutenção - Linha pesada",
+                               "1300 - Revisão de empilhadeira econômico 1300", codes.join(", "),
+                               "(11) -Almoxarifado Manutenção", "Média", "Ambos"};
+    for (int i = 0; i < names.values.size(); ++i)
+        report.setLabelCaption(names.values.at(i), captions.at(i));
+    report.setLabelCaption(names.user, "Usuário: KARVO_USUARIO_COM_NOME_MUITO_LONGO_DE_SESSAO");
+    report.setRowSource(&rows);
+    const PageDocument doc = report.generate();
+
+    QStringList whole = captions;
+    for (const Long &l : longest)
+        whole << l.documento << l.usuario << l.familia << l.objeto << l.material << l.empenho;
+    bool sawDocument = false;
+    for (const Page &page : doc.pages) {
+        for (const PageItem &item : page.items) {
+            if (item.kind != PageItem::Kind::Text || item.wordWrap || item.text.isEmpty())
+                continue;
+            const QString where = QStringLiteral("%1 \"%2\" at %3 mm, %4 pt")
+                                      .arg(item.elementName, item.text).arg(item.rect.left()).arg(item.font.pointSizeF());
+            QVERIFY2(TextMeasurer::width(item.font, item.text) <= item.rect.width() + 1e-6, qPrintable(where));
+            QVERIFY2(item.rect.left() >= 6.35 - 1e-6 && item.rect.right() <= 210, qPrintable(where)); // on the paper
+            QVERIFY2(item.font.pointSizeF() >= floor, qPrintable(where));
+            if (item.text.endsWith(QChar(0x2026))) {
+                QCOMPARE(item.font.pointSizeF(), floor);
+                const QString kept = item.text.chopped(1);
+                QVERIFY2(std::any_of(whole.cbegin(), whole.cend(), [&](const QString &w) { return w.startsWith(kept); }),
+                         qPrintable(where));
+            }
+            sawDocument = sawDocument || item.text == "DEV 2026/469";
+        }
+    }
+    // The document column of the detailed layouts shows a return's whole number.
+    QCOMPARE(sawDocument, layout.endsWith("Analitico"));
+}

@@ -1,5 +1,6 @@
 // Opens the preview window over ppReport_FOM with generated rows, as a report
-// run hands it over, with the outline panel open on page 2, and saves a
+// run hands it over, with the outline panel open on page 2 (its entry marked)
+// and the find bar open, and saves a
 // picture of the window. Not a test: it makes the README's screenshot.
 //
 // Usage (needs a display, e.g. under Xvfb):
@@ -12,6 +13,7 @@
 #include "forms/TF_Preview.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
 #include <QTabWidget>
@@ -82,6 +84,8 @@ int main(int argc, char **argv)
         tree->expand(page2);
         tree->expandRecursively(page2);
         preview.viewer()->gotoPage(2);
+        preview.Localizar1Click(&preview);   // the find bar, one line above the status bar
+        preview.findChild<QLineEdit *>("E_Localiza")->setText("material 11");
         QTimer::singleShot(500, [&] {
             saved = preview.grab().save(path);
             preview.close();
