@@ -49,7 +49,9 @@ $$;
 -- each holds), so the purge costs what the sessions number and what is stale,
 -- not every live session's rows. Only an id of this server's form (pid.start)
 -- whose backend is gone is stale; any other id is never one of this server's
--- sessions and is left alone, never read as a number. A row stays while a
+-- sessions and is left alone, never read as a number. The stale ids reach the
+-- rows as an array, an index condition, so no live session's rows are read. A
+-- row stays while a
 -- backend with its pid runs whose start cannot be read; rows another session
 -- has locked are left for a later purge instead of waiting for it.
 CREATE OR REPLACE FUNCTION karvo.limpa_sessoes_encerradas()
@@ -80,7 +82,7 @@ BEGIN
                     ELSE false END)
       DELETE FROM karvo.%1$I s
        WHERE s.ctid IN (SELECT x.ctid FROM karvo.%1$I x
-                         WHERE x.sessao IN (SELECT e.sessao FROM encerradas e)
+                         WHERE x.sessao = ANY (ARRAY(SELECT e.sessao FROM encerradas e))
                            FOR UPDATE SKIP LOCKED)$q$, v_tabela);
   END LOOP;
 END
