@@ -4,6 +4,7 @@
 #include "engine/PageStream.h"
 #include "engine/Report.h"
 #include "base/ModuleError.h"
+#include "base/SafeFileWriter.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -17,11 +18,10 @@ namespace {
 
 constexpr int kResolution = 600;
 
-// Draws pages into the file while nextPage hands one out.
-void writePages(const QString &title, const QSizeF &paperSize, const QString &path,
-                const std::function<bool(Page &)> &nextPage)
+void drawPages(const QString &title, const QSizeF &paperSize, QIODevice &device, const QString &path,
+               const std::function<bool(Page &)> &nextPage)
 {
-    QPdfWriter writer(path);
+    QPdfWriter writer(&device);
     writer.setResolution(kResolution);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Consumo por Objeto de Custo"));
@@ -38,6 +38,17 @@ void writePages(const QString &title, const QSizeF &paperSize, const QString &pa
     }
     if (!painter.end())
         throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(path));
+}
+
+// Draws pages into the file while nextPage hands one out. The file is put in
+// place whole, or not at all (FileWriteError).
+void writePages(const QString &title, const QSizeF &paperSize, const QString &path,
+                const std::function<bool(Page &)> &nextPage)
+{
+    SafeFileWriter out = SafeFileWriter::forPath(path);
+    out.open();
+    drawPages(title, paperSize, out.device(), path, nextPage);
+    out.commit();
 }
 
 } // namespace
