@@ -256,6 +256,14 @@ void SafeFileWriter::commit()
         fail(m_device->error());
     if (::fsync(m_fd) != 0)
         fail(errno);
+    // A library wrote by name: the name must still be the file created here.
+    struct stat mine;
+    struct stat named;
+    if (::fstat(m_fd, &mine) != 0 || ::lstat(m_temporary.constData(), &named) != 0 || !S_ISREG(named.st_mode)
+        || mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
+        discard();
+        throw failure(QStringLiteral("o arquivo temporário foi trocado ou removido durante a gravação"));
+    }
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0) {

@@ -4,9 +4,9 @@
 #include "engine/PdfPageWriter.h"
 #include "engine/Report.h"
 #include "base/ModuleError.h"
+#include "base/SafeFileWriter.h"
 
 #include <QFileDevice>
-#include <QSaveFile>
 #include <functional>
 
 namespace consumo {
@@ -34,15 +34,14 @@ void writePages(const QString &title, const QSizeF &paperSize, QIODevice &device
     writer.finish();
 }
 
-// The file appears, whole, only once every page is written.
+// The file is put in place whole, or not at all (FileWriteError): never
+// through a link, never over a file of someone else.
 void writeFile(const QString &path, const std::function<void(QIODevice &)> &write)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
-    write(file);
-    if (!file.commit())
-        throw ModuleError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    SafeFileWriter out = SafeFileWriter::forPath(path);
+    out.open();
+    write(out.device());
+    out.commit();
 }
 
 } // namespace

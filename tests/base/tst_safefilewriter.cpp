@@ -78,6 +78,7 @@ private slots:
     void oldFileStaysUntilCommit();
     void newFileHonoursUmask();
     void writesThroughTheTemporaryName();
+    void swappedTemporaryNameIsRefused();
     void uncommittedFileIsRemoved();
     void signalHandlerRemovesPendingFiles();
     void reasonsAreTranslated_data();
@@ -257,6 +258,20 @@ void TestSafeFileWriter::writesThroughTheTemporaryName()
     QCOMPARE(writer.temporarySize(), qint64(4));
     writer.commit();
     QCOMPARE(readAll(target), QByteArray("%PDF"));
+}
+
+void TestSafeFileWriter::swappedTemporaryNameIsRefused()
+{
+    // The temporary name replaced by a link while a library writes by name:
+    // the link never becomes the target.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("rel.pdf"));
+    SafeFileWriter writer = SafeFileWriter::forPath(target);
+    writer.open();
+    QVERIFY(QFile::remove(writer.temporaryPath()));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), writer.temporaryPath()));
+    QVERIFY_THROWS_EXCEPTION(FileWriteError, writer.commit());
+    QVERIFY(!QFileInfo::exists(target) && !QFileInfo(target).isSymLink());
 }
 
 void TestSafeFileWriter::uncommittedFileIsRemoved()

@@ -567,8 +567,8 @@ void TestCli::hostileOutput()
     QCOMPARE(test::filesIn(dir.path()), before);
     QCOMPARE(fileBytes(secret), QByteArray("segredo"));
     QCOMPARE(QFileInfo(target).isSymLink(), kind.startsWith(QLatin1String("link")));
-    QT_STATBUF st;
-    QVERIFY(QT_STAT("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
+    struct stat st;
+    QVERIFY(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
 }
 
 void TestCli::fullDisk_data()
