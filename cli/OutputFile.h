@@ -30,14 +30,9 @@ public:
     void open();
     SafeFileWriter &writer() { return m_writer; }
 
-    // The layout through the report's printer path into the temporary file,
-    // as the form prints it, then put in place. Throws FileWriteError when the
-    // file cannot be written or the PDF came out incomplete.
+    // The layout through the engine's PDF writer into the temporary file,
+    // then put in place. Throws FileWriteError when the file cannot be written.
     void writePdf(Report &report);
-
-    // Whether the PDF file ends with a cross-reference table where its trailer
-    // says: a file cut short, or with a block lost on the way, does not.
-    static bool isCompletePdf(const QString &path);
 
 private:
     QString m_path;

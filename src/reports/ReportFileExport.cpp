@@ -50,18 +50,6 @@ QStringList filterLines(const Report &report)
     });
 }
 
-// The PDF engine writes by file name and does not report a failed write;
-// a file cut short lacks the end-of-file marker.
-void checkPdfComplete(const SafeFileWriter &file)
-{
-    QFile written(file.temporaryPath());
-    const qint64 size = file.temporarySize();
-    if (size > 0 && written.open(QIODevice::ReadOnly) && written.seek(qMax<qint64>(0, size - 64))
-        && written.readAll().contains("%%EOF"))
-        return;
-    throw file.failure(QStringLiteral("o PDF ficou incompleto; verifique o espaço livre no disco"));
-}
-
 // A writer's failure told of the file the user chose: the reason the
 // temporary file's device met, or the writer's message with the temporary
 // file's name put back to the target's. Other failures go on as they are.
@@ -95,7 +83,7 @@ void writeRows(Report &report, const RowSource &rows, PreviewExport::Format form
     }
     XlsxWriter writer(columns);
     writer.setFilterLines(filterLines(report));
-    writer.write(exported, file.temporaryPath());
+    writer.write(exported, file);
 }
 
 } // namespace
@@ -140,8 +128,7 @@ void ReportFileExport::write(Format format, const QString &path, const Progress 
     file.open();
     try {
         if (format == Format::Pdf) {
-            PdfExporter::write(report, file.temporaryPath());
-            checkPdfComplete(file);
+            PdfExporter::write(report, file.device());
         } else {
             writeRows(report, rows, format, file);
         }
