@@ -226,10 +226,7 @@ Target prepareTarget(const QString &kind, const QString &root, Format format, Mo
         t.kept = t.path;
         writeBytes(t.kept, kOldBytes);
         t.folder = QStringList{name};
-        // The PDF engine does not tell a failed write: the missing end says it.
-        t.reason = format == Format::Csv   ? QStringLiteral("não há espaço livre no disco")
-                   : format == Format::Pdf ? QStringLiteral("o PDF ficou incompleto")
-                                           : QString();
+        t.reason = QStringLiteral("não há espaço livre no disco");
     }
     return t;
 }
