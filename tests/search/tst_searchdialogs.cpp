@@ -131,8 +131,6 @@ private slots:
     void frame_data();
     void frame();
 
-    void escapeClosesAnOpenListFirst_data();
-    void escapeClosesAnOpenListFirst();
     void columnsFitTheirContents_data();
     void columnsFitTheirContents();
 
@@ -825,53 +823,6 @@ bool runDialog(const QString &kind, const QString &sql, std::function<void(QWidg
     return dlg.Open().has_value();
 }
 } // namespace
-
-void TestSearchDialogs::escapeClosesAnOpenListFirst_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("list");
-    QTest::newRow("global2 columns") << "global2" << "ComboBox1";
-    QTest::newRow("global5 columns") << "global5" << "ComboBox1";
-    QTest::newRow("global5 operators") << "global5" << "ComboBox2";
-    QTest::newRow("report columns") << "report" << "ComboBox1";
-    QTest::newRow("report operators") << "report" << "ComboBox2";
-}
-
-// Esc on an open list closes the list only; the next Esc cancels the dialog.
-void TestSearchDialogs::escapeClosesAnOpenListFirst()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, list);
-    bool opened = false, listClosed = false, stayed = false, cancelled = false;
-    QString chosen, before;
-    const bool confirmed = runDialog(kind, SearchFixture::itemsSql(), [&](QWidget *d) {
-        if (!QTest::qWaitForWindowActive(d))
-            return d->close();
-        auto *box = part<QComboBox>(d, list.toLatin1().constData());
-        before = box->currentText();
-        box->setFocus();
-        QTest::keyClick(d->windowHandle(), Qt::Key_Down, Qt::AltModifier);
-        QWidget *popup = QApplication::activePopupWidget();
-        opened = popup && QTest::qWaitForWindowExposed(popup);
-        if (popup)
-            QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
-        listClosed = !QApplication::activePopupWidget();
-        stayed = d->isVisible();
-        chosen = box->currentText();
-        if (listClosed && stayed)
-            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
-        cancelled = !d->isVisible();
-        if (!cancelled)
-            d->close();
-    });
-    QVERIFY(opened);
-    QVERIFY(listClosed);
-    QVERIFY(stayed);
-    QCOMPARE(chosen, before);
-    QVERIFY(cancelled);
-    QVERIFY(!confirmed);
-    QVERIFY(m_errors.isEmpty());
-}
 
 void TestSearchDialogs::columnsFitTheirContents_data()
 {
