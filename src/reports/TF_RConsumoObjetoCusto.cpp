@@ -222,8 +222,10 @@ TF_PesquisaGlobal5Report &TF_RConsumoObjetoCusto::multi() const
 
 QDate TF_RConsumoObjetoCusto::dateOf(const QDateEdit *edit)
 {
-    // Text that is not a whole valid date reads as no date at all.
-    return edit->hasAcceptableInput() ? edit->date() : QDate();
+    // Text that is not a whole valid date reads as no date at all; the field
+    // itself would take "31/02" as the month's last day.
+    const QDate shown = QDate::fromString(edit->text(), edit->displayFormat());
+    return edit->hasAcceptableInput() && shown == edit->date() ? edit->date() : QDate();
 }
 
 CodeFilter TF_RConsumoObjetoCusto::codeOf(const TNumEdit *edit, const QLabel *label)
