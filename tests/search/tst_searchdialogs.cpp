@@ -830,10 +830,10 @@ void TestSearchDialogs::columnsFitTheirContents_data()
     QTest::addColumn<QString>("gridName");
     QTest::addColumn<QString>("sql");
     const QString twoColumns = QStringLiteral(
-        "select codigo as \"Código\", 'Oficina - Administração - ' || coalesce(nome, '') || ' - Setor de manutenção' "
+        "select lpad(codigo::text, 6, '0') as \"Código\", 'Oficina - Administração - ' || coalesce(nome, '') || ' - Setor de manutenção' "
         "as \"Descrição\" from pesq_item");
     const QString fourColumns = QStringLiteral(
-        "select codigo, 'Alicate universal isolado ' || coalesce(nome, '') || ' com cabo emborrachado' as nome, "
+        "select lpad(codigo::text, 6, '0') as codigo, 'Alicate universal isolado ' || coalesce(nome, '') || ' com cabo emborrachado' as nome, "
         "criado, codigo * 2 as dobro from pesq_item");
     QTest::newRow("global") << "global" << "DBGrid1" << twoColumns;
     QTest::newRow("global2") << "global2" << "DBGrid1" << twoColumns;
@@ -876,7 +876,8 @@ void TestSearchDialogs::columnsFitTheirContents()
                     cut << QStringLiteral("%1,%2: %3").arg(r).arg(c).arg(text);
             }
         }
-        // The first shown column narrowed by hand: its texts are cut now.
+        // The first shown column narrowed by hand as far as the header lets
+        // it (its minimum section size): its texts, six digits, are cut now.
         int first = 0;
         while (grid->isColumnHidden(first))
             ++first;
