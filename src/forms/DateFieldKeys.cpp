@@ -4,8 +4,26 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 namespace consumo {
+
+namespace {
+
+// The field neither reads nor corrects the text meanwhile: its validator
+// would turn an impossible day ("31/02") into the month's last one. A whole
+// valid date is given to the field as a date.
+template <typename Change>
+void unchecked(QLineEdit *line, Change change)
+{
+    const QSignalBlocker quiet(line);
+    const QValidator *validator = line->validator();
+    line->setValidator(nullptr);
+    change();
+    line->setValidator(validator);
+}
+
+} // namespace
 
 DateFieldKeys::DateFieldKeys(QDateEdit *edit) : QObject(edit), m_edit(edit) {}
 
@@ -20,13 +38,23 @@ void DateFieldKeys::install(QDateEdit *edit)
 void DateFieldKeys::show()
 {
     if (QLineEdit *line = m_edit->findChild<QLineEdit *>()) {
-        line->setText(m_typed.text());
-        line->setCursorPosition(line->text().size());
+        unchecked(line, [&] {
+            line->setText(m_typed.text());
+            line->setCursorPosition(line->text().size());
+        });
     }
 }
 
 bool DateFieldKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut && watched == m_edit && m_impossible) {
+        // Leaving would put the last good date back in silently: the typed
+        // text stays, visibly no date, and the run refuses it.
+        m_typed = TypedDate();
+        if (QLineEdit *line = m_edit->findChild<QLineEdit *>())
+            unchecked(line, [&] { QApplication::sendEvent(line, event); });
+        return true;
+    }
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
@@ -54,6 +82,7 @@ bool DateFieldKeys::eventFilter(QObject *watched, QEvent *event)
         QApplication::sendEvent(m_edit->window(), &copy);
         return true;
     }
+    m_impossible = false;
     if (key->key() == Qt::Key_Backspace && !m_typed.isEmpty()) {
         m_typed.erase();
         show();
@@ -66,11 +95,13 @@ bool DateFieldKeys::eventFilter(QObject *watched, QEvent *event)
             if (next.isEmpty())
                 return true;   // a lone separator starts nothing
             m_typed = next;
+            const QDate date = m_typed.isComplete() ? m_typed.date() : QDate();
+            const bool fits = date.isValid() && date >= m_edit->minimumDate() && date <= m_edit->maximumDate();
+            m_impossible = m_typed.isComplete() && !fits;
             show();
             if (m_typed.isComplete()) {
-                const QDate date = m_typed.date();
                 m_typed = TypedDate();
-                if (date.isValid() && date >= m_edit->minimumDate() && date <= m_edit->maximumDate())
+                if (fits)
                     m_edit->setDate(date);
             }
             return true;

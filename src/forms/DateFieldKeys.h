@@ -26,6 +26,7 @@ private:
 
     QDateEdit *m_edit;
     TypedDate m_typed;
+    bool m_impossible = false;   // the text shown is a whole date that does not exist
 };
 
 } // namespace consumo

@@ -71,7 +71,8 @@ double codeFromText(const QString &text)
 
 // A font wider than the design's must not cut texts: captions, which end where
 // their fields begin, grow to the left; check boxes grow to the right as far
-// as their neighbour on the same line or the edge of their box.
+// as their neighbour on the same line or the edge of their box, and then
+// move left into the space their left neighbour leaves.
 void fitTexts(std::initializer_list<QLabel *> captions, std::initializer_list<QCheckBox *> boxes)
 {
     for (QLabel *caption : captions) {
@@ -82,10 +83,18 @@ void fitTexts(std::initializer_list<QLabel *> captions, std::initializer_list<QC
     }
     for (QCheckBox *box : boxes) {
         int limit = box->parentWidget()->width() - 2;
-        for (QWidget *other : box->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (other != box && other->x() > box->x() && qAbs(other->y() - box->y()) < box->height())
+        int start = 2;
+        for (QWidget *other : box->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (other == box || qAbs(other->y() - box->y()) >= box->height())
+                continue;
+            if (other->x() > box->x())
                 limit = qMin(limit, other->x() - 2);
-        box->resize(qBound(box->width(), box->sizeHint().width(), limit - box->x()), box->height());
+            else
+                start = qMax(start, other->x() + qMax(other->width(), other->sizeHint().width()) + 2);
+        }
+        const int needed = box->sizeHint().width();
+        const int x = qMax(qMin(box->x(), limit - needed), qMin(start, box->x()));
+        box->setGeometry(x, box->y(), qBound(box->width(), needed, limit - x), box->height());
     }
 }
 
@@ -213,8 +222,10 @@ TF_PesquisaGlobal5Report &TF_RConsumoObjetoCusto::multi() const
 
 QDate TF_RConsumoObjetoCusto::dateOf(const QDateEdit *edit)
 {
-    // Text that is not a whole valid date reads as no date at all.
-    return edit->hasAcceptableInput() ? edit->date() : QDate();
+    // Text that is not a whole valid date reads as no date at all; the field
+    // itself would take "31/02" as the month's last day.
+    const QDate shown = QDate::fromString(edit->text(), edit->displayFormat());
+    return edit->hasAcceptableInput() && shown == edit->date() ? edit->date() : QDate();
 }
 
 CodeFilter TF_RConsumoObjetoCusto::codeOf(const TNumEdit *edit, const QLabel *label)

@@ -53,12 +53,16 @@ void GridColumns::fit(QTableView *grid)
     header->setSectionResizeMode(QHeaderView::Interactive);
     grid->resizeColumnsToContents();
     // No column wider than the grid, so that the next one can still be seen.
-    if (!grid->isVisible())
-        return;
-    const int widest = qMax(grid->viewport()->width(), 100);
-    for (int c = 0; c < header->count(); ++c)
-        if (!header->isSectionHidden(c) && header->sectionSize(c) > widest)
-            header->resizeSection(c, widest);
+    if (grid->isVisible()) {
+        const int widest = qMax(grid->viewport()->width(), 100);
+        for (int c = 0; c < header->count(); ++c)
+            if (!header->isSectionHidden(c) && header->sectionSize(c) > widest)
+                header->resizeSection(c, widest);
+    }
+    // The last shown column takes the rest now: the header would stretch it
+    // only on its next layout, and a grid shown as it is keeps a gap.
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
 }
 
 } // namespace consumo

@@ -86,7 +86,10 @@ QStringList misfits(QWidget *window)
                                                                QStyle::SC_GroupBoxFrame, group);
             const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
                                                                QStyle::SC_GroupBoxLabel, group);
-            if (!group->title().isEmpty() && fm.horizontalAdvance(shownText(group->title())) > title.width())
+            QFont bold = group->font();
+            bold.setBold(true);
+            if (!group->title().isEmpty()
+                && QFontMetrics(bold).horizontalAdvance(shownText(group->title())) + 16 > group->width())
                 out << where(w, group->title()) + QStringLiteral(": title cut");
             for (QWidget *inside : group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
                 if (!inside->isVisibleTo(window))
@@ -184,7 +187,7 @@ void TestCaptionFit::windows()
         TF_ProcessarContabilizacaoInconsistencia listing;
         listing.exec();
     }
-    QCOMPARE(found, QStringList());
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(TestCaptionFit)

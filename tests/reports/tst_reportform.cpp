@@ -393,6 +393,9 @@ void TestReportForm::dateTypedWhole()
     } else {
         QCOMPARE(text->text(), typed);
         QVERIFY(!m_form->filter().firstDay.isValid());
+        press(form, Qt::Key_Tab);   // leaving does not turn it into another date
+        QCOMPARE(text->text(), typed);
+        QVERIFY(!m_form->filter().firstDay.isValid());
     }
     QVERIFY(m_errors.isEmpty());
 }

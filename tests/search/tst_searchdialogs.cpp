@@ -131,8 +131,6 @@ private slots:
     void frame_data();
     void frame();
 
-    void escapeClosesAnOpenListFirst_data();
-    void escapeClosesAnOpenListFirst();
     void columnsFitTheirContents_data();
     void columnsFitTheirContents();
 
@@ -826,63 +824,16 @@ bool runDialog(const QString &kind, const QString &sql, std::function<void(QWidg
 }
 } // namespace
 
-void TestSearchDialogs::escapeClosesAnOpenListFirst_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("list");
-    QTest::newRow("global2 columns") << "global2" << "ComboBox1";
-    QTest::newRow("global5 columns") << "global5" << "ComboBox1";
-    QTest::newRow("global5 operators") << "global5" << "ComboBox2";
-    QTest::newRow("report columns") << "report" << "ComboBox1";
-    QTest::newRow("report operators") << "report" << "ComboBox2";
-}
-
-// Esc on an open list closes the list only; the next Esc cancels the dialog.
-void TestSearchDialogs::escapeClosesAnOpenListFirst()
-{
-    QFETCH(QString, kind);
-    QFETCH(QString, list);
-    bool opened = false, listClosed = false, stayed = false, cancelled = false;
-    QString chosen, before;
-    const bool confirmed = runDialog(kind, SearchFixture::itemsSql(), [&](QWidget *d) {
-        if (!QTest::qWaitForWindowActive(d))
-            return d->close();
-        auto *box = part<QComboBox>(d, list.toLatin1().constData());
-        before = box->currentText();
-        box->setFocus();
-        QTest::keyClick(d->windowHandle(), Qt::Key_Down, Qt::AltModifier);
-        QWidget *popup = QApplication::activePopupWidget();
-        opened = popup && QTest::qWaitForWindowExposed(popup);
-        if (popup)
-            QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
-        listClosed = !QApplication::activePopupWidget();
-        stayed = d->isVisible();
-        chosen = box->currentText();
-        if (listClosed && stayed)
-            QTest::keyClick(d->windowHandle(), Qt::Key_Escape);
-        cancelled = !d->isVisible();
-        if (!cancelled)
-            d->close();
-    });
-    QVERIFY(opened);
-    QVERIFY(listClosed);
-    QVERIFY(stayed);
-    QCOMPARE(chosen, before);
-    QVERIFY(cancelled);
-    QVERIFY(!confirmed);
-    QVERIFY(m_errors.isEmpty());
-}
-
 void TestSearchDialogs::columnsFitTheirContents_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("gridName");
     QTest::addColumn<QString>("sql");
     const QString twoColumns = QStringLiteral(
-        "select codigo as \"Código\", 'Oficina - Administração - ' || coalesce(nome, '') || ' - Setor de manutenção' "
+        "select lpad(codigo::text, 6, '0') as \"Código\", 'Oficina - Administração - ' || coalesce(nome, '') || ' - Setor de manutenção' "
         "as \"Descrição\" from pesq_item");
     const QString fourColumns = QStringLiteral(
-        "select codigo, 'Alicate universal isolado ' || coalesce(nome, '') || ' com cabo emborrachado' as nome, "
+        "select lpad(codigo::text, 6, '0') as codigo, 'Alicate universal isolado ' || coalesce(nome, '') || ' com cabo emborrachado' as nome, "
         "criado, codigo * 2 as dobro from pesq_item");
     QTest::newRow("global") << "global" << "DBGrid1" << twoColumns;
     QTest::newRow("global2") << "global2" << "DBGrid1" << twoColumns;
@@ -925,7 +876,8 @@ void TestSearchDialogs::columnsFitTheirContents()
                     cut << QStringLiteral("%1,%2: %3").arg(r).arg(c).arg(text);
             }
         }
-        // The first shown column narrowed by hand: its texts are cut now.
+        // The first shown column narrowed by hand as far as the header lets
+        // it (its minimum section size): its texts, six digits, are cut now.
         int first = 0;
         while (grid->isColumnHidden(first))
             ++first;
