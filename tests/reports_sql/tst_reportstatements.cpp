@@ -92,6 +92,8 @@ private slots:
     void resultColumns();
 
     void switchedOffBranchIsSkipped();
+    void ledgerReadOnlyWhenAsked_data();
+    void ledgerReadOnlyWhenAsked();
 
     void statementsAgreeOnTotals_data();
     void statementsAgreeOnTotals();
@@ -377,6 +379,38 @@ void TestReportStatements::switchedOffBranchIsSkipped()
     QVERIFY(listed.contains(QLatin1String("clausula_in")));
     QVERIFY(listed.contains(QLatin1String("One-Time Filter: false")));
     QVERIFY(!plan(QStringLiteral("TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S")).contains(QLatin1String("One-Time Filter: false")));
+}
+
+// The stock ledger gives the document (and a return's user) when the report
+// shows movements by type, and the value at average cost; with neither asked
+// for, its join is left out of the plan.
+void TestReportStatements::ledgerReadOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("params");
+    QTest::addColumn<bool>("readsLedger");
+    const char *statements[] = {"Q_Relatorio", "Q_RelatorioDetalhe", "Q_RelatorioObjetoCusto",
+                                "Q_RelatorioObjetoCustoDetalhe"};
+    for (const char *s : statements) {
+        QTest::addRow("%s last purchase, no type", s) << QString::fromLatin1(s) << QStringLiteral("VALOR=1;TIPO=0") << false;
+        QTest::addRow("%s last purchase, by type", s) << QString::fromLatin1(s) << QStringLiteral("VALOR=1;TIPO=1") << true;
+        QTest::addRow("%s average cost, no type", s) << QString::fromLatin1(s) << QStringLiteral("VALOR=0;TIPO=0") << true;
+    }
+}
+
+void TestReportStatements::ledgerReadOnlyWhenAsked()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, params);
+    QFETCH(bool, readsLedger);
+    consumo::Query q;
+    q.setSql(QStringLiteral("EXPLAIN ") + consumo::reportStatement(statement));
+    bindParams(q, params);
+    q.open();
+    QStringList lines;
+    for (; !q.eof(); q.next())
+        lines << q.field(0).asString();
+    QCOMPARE(lines.join(QLatin1Char('\n')).contains(QLatin1String("conta_corrente_estoque")), readsLedger);
 }
 
 // The four statements share their branches and filters: over the movements

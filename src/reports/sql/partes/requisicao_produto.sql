@@ -1,6 +1,7 @@
 -- product requisitions
 SELECT 'R' TIPO,
-       COALESCE(NULLIF(RP.DOCUMENTO, ''), C.DOCUMENTO) DOCUMENTO,
+       -- under the type switch here, so the ledger join leaves the plan when nothing is read from it
+       CASE WHEN :TIPO = 0 THEN NULL ELSE COALESCE(NULLIF(RP.DOCUMENTO, ''), C.DOCUMENTO) END DOCUMENTO,
        IP.USUARIO USUARIO,
 {{chaves}}
        CASE WHEN :VALOR = 0 THEN CASE WHEN :EXIBE_MATERIAL = 1 THEN M.CODIGO_MATERIAL ELSE NULL END ELSE M.CODIGO_MATERIAL END CODIGO_MATERIAL,
