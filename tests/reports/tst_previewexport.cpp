@@ -226,7 +226,9 @@ Target prepareTarget(const QString &kind, const QString &root, Format format, Mo
         t.kept = t.path;
         writeBytes(t.kept, kOldBytes);
         t.folder = QStringList{name};
-        t.reason = QStringLiteral("não há espaço livre no disco");
+        // libxlsxwriter tells only that the workbook could not be written.
+        t.reason = format == Format::Xlsx ? QStringLiteral("a gravação da planilha falhou")
+                                          : QStringLiteral("não há espaço livre no disco");
     }
     return t;
 }
