@@ -231,7 +231,7 @@ void TestCli::refusals_data()
     QTest::newRow("company beyond 64 bits") << QStringList{"--empresa", "9223372036854775807"} << "r.csv" << 2
                                             << "o maior que o campo comporta" << "-9223372036854775808";
     QTest::newRow("company beyond exact doubles") << QStringList{"--empresa", "9007199254740993"} << "r.csv" << 2
-                                                  << "o maior que o campo comporta" << "992";
+                                                  << "o maior que o campo comporta" << "A empresa";
     QTest::newRow("descendants without a list") << QStringList{"--sem-objetos-filhos"} << "r.pdf" << 2
                                                 << "--sem-objetos-filhos só vale com --objeto-custo" << "";
 }
