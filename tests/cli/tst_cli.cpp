@@ -561,6 +561,7 @@ void TestCli::fullDisk()
     {
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8);
+        earlier.close(); // on disk before the rest fills up
         // The rest of the file system filled up.
         QFile filler(mountPoint + QStringLiteral("/enchimento"));
         QVERIFY(filler.open(QIODevice::WriteOnly));
