@@ -623,10 +623,14 @@ void TestCli::interruptedRunLeavesNothing()
     process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
                   {QStringLiteral("--conexao"), m_fx->db().connectionString(), QStringLiteral("--saida"), target});
     QVERIFY(process.waitForStarted());
+    // Watched from a session of its own: the fixture's session has taken the
+    // report role, which cannot see another user's wait events, and the
+    // holder's open transaction would keep one snapshot of the activity.
+    test::PgConnPtr observer = m_fx->db().connect();
     const auto waiting = [&] {
-        return m_fx->db()
-            .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
-                                   "'consumo-interrompido' AND wait_event_type = 'Lock'"))
+        return test::TestDatabase::scalar(observer.get(),
+                                          QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                                                         "'consumo-interrompido' AND wait_event_type = 'Lock'"))
             .toInt();
     };
     QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, 60000);
@@ -662,11 +666,11 @@ void TestCli::blankCostObjectEntries()
 // formula stays a text.
 void TestCli::notANumberAndFormulas()
 {
-    const QStringList april{"--data-inicial", "01/04/2026", "--data-final", "30/04/2026", "--detalhes"};
-    const QString csvPath = m_dir.filePath(QStringLiteral("april.csv"));
-    const QString pdfPath = m_dir.filePath(QStringLiteral("april.pdf"));
+    const QStringList may{"--data-inicial", "01/05/2026", "--data-final", "31/05/2026", "--detalhes"};
+    const QString csvPath = m_dir.filePath(QStringLiteral("may.csv"));
+    const QString pdfPath = m_dir.filePath(QStringLiteral("may.pdf"));
     for (const QString &path : {csvPath, pdfPath}) {
-        const Outcome o = run(april + QStringList{QStringLiteral("--saida"), path});
+        const Outcome o = run(may + QStringList{QStringLiteral("--saida"), path});
         QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
     }
     const QList<QStringList> rows = test::parseCsv(fileBytes(csvPath).mid(3), ';');
