@@ -668,8 +668,9 @@ void TestCli::notANumberAndFormulas()
 {
     const QStringList may{"--data-inicial", "01/05/2026", "--data-final", "31/05/2026", "--detalhes"};
     const QString csvPath = m_dir.filePath(QStringLiteral("may.csv"));
+    const QString xlsxPath = m_dir.filePath(QStringLiteral("may.xlsx"));
     const QString pdfPath = m_dir.filePath(QStringLiteral("may.pdf"));
-    for (const QString &path : {csvPath, pdfPath}) {
+    for (const QString &path : {csvPath, xlsxPath, pdfPath}) {
         const Outcome o = run(may + QStringList{QStringLiteral("--saida"), path});
         QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
     }
@@ -680,12 +681,10 @@ void TestCli::notANumberAndFormulas()
     QVERIFY2(rows.at(1).contains(QStringLiteral("'=1+1")), qPrintable(rows.at(1).join(u'|')));
     const QString printed = pdfText(pdfPath);
     QVERIFY(printed.contains(QStringLiteral("=1+1")));
-    // The writers and the PDF's formats show a NaN that reaches them (see
-    // tst_csvwriter, tst_displayformat); Field::asDouble still reads the
-    // server's "NaN" text as 0 on the way.
-    QEXPECT_FAIL("", "Field::asDouble reads a numeric NaN as 0", Continue);
     QCOMPARE(rows.at(1).at(quantity), QStringLiteral("NaN"));
-    QEXPECT_FAIL("", "Field::asDouble reads a numeric NaN as 0", Continue);
+    const QList<QStringList> sheet = test::readXlsxSheet(xlsxPath, XlsxWriter::rowsSheetName(), "%d/%m/%Y");
+    QCOMPARE(sheet.size(), 2);
+    QCOMPARE(sheet.at(1).at(quantity), QStringLiteral("NaN"));
     QVERIFY2(printed.contains(QStringLiteral("NaN")), qPrintable(printed));
 }
 
