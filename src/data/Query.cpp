@@ -115,7 +115,15 @@ QString Field::asString() const
 
 double Field::asDouble() const
 {
-    return isNull() ? 0.0 : QByteArray(PQgetvalue(result(), m_row, m_col)).toDouble();
+    if (isNull())
+        return 0.0;
+    const QByteArray raw(PQgetvalue(result(), m_row, m_col));
+    // The server's words for the values that are not finite; toDouble reads them as 0.
+    if (raw == "NaN")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (raw == "Infinity" || raw == "-Infinity")
+        return raw.startsWith('-') ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return raw.toDouble();
 }
 
 qint64 Field::asInteger() const

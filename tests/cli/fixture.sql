@@ -8,13 +8,14 @@ INSERT INTO karvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, 
                                        codigo_almoxarifado, codigo_objeto_custo, data_atendimento,
                                        quantidade_retirada, valor_unitario, codigo_empenho) VALUES
  (2026, 2, 4, NULL, 400, 20, 15, '2026-03-22 09:00', 7, 4.50, NULL);
--- In April 2026 alone, so that March stays as the other cases count it: a
--- material whose name a spreadsheet would run as a formula, consumed in a
--- quantity that is not a number.
+-- In May 2026, a month no other row of the fixtures falls in (April holds
+-- one), so that March stays as the other cases count it: a material whose
+-- name a spreadsheet would run as a formula, consumed in a quantity that is
+-- not a number.
 INSERT INTO karvo_mat.material (codigo_material, nome, codigo_unidade_medida, codigo_familia, codigo_grupo,
                                 codigo_almoxarifado, tipo_material) VALUES
  (401, '=1+1', 'M', 3, 31, 20, 'M');
 INSERT INTO karvo_mat.item_requisicao (ano_requisicao, numero_requisicao, item, sequencial_material, codigo_material,
                                        codigo_almoxarifado, codigo_objeto_custo, data_atendimento,
                                        quantidade_retirada, valor_unitario, codigo_empenho) VALUES
- (2026, 2, 5, NULL, 401, 20, 15, '2026-04-22 09:00', 'NaN', 4.50, NULL);
+ (2026, 2, 5, NULL, 401, 20, 15, '2026-05-22 09:00', 'NaN', 4.50, NULL);

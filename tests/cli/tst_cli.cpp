@@ -242,7 +242,7 @@ void TestCli::refusals_data()
     QTest::newRow("company beyond 64 bits") << QStringList{"--empresa", "9223372036854775807"} << "r.csv" << 2
                                             << "o maior que o campo comporta" << "-9223372036854775808";
     QTest::newRow("company beyond exact doubles") << QStringList{"--empresa", "9007199254740993"} << "r.csv" << 2
-                                                  << "o maior que o campo comporta" << "992";
+                                                  << "o maior que o campo comporta" << "A empresa";
     QTest::newRow("descendants without a list") << QStringList{"--sem-objetos-filhos"} << "r.pdf" << 2
                                                 << "--sem-objetos-filhos só vale com --objeto-custo" << "";
 }
@@ -597,6 +597,7 @@ void TestCli::fullDisk()
     {
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8);
+        earlier.close(); // on disk before the rest fills up
         // The rest of the file system filled up.
         QFile filler(mountPoint + QStringLiteral("/enchimento"));
         QVERIFY(filler.open(QIODevice::WriteOnly));
@@ -658,10 +659,14 @@ void TestCli::interruptedRunLeavesNothing()
     process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
                   {QStringLiteral("--conexao"), m_fx->db().connectionString(), QStringLiteral("--saida"), target});
     QVERIFY(process.waitForStarted());
+    // Watched from a session of its own: the fixture's session has taken the
+    // report role, which cannot see another user's wait events, and the
+    // holder's open transaction would keep one snapshot of the activity.
+    test::PgConnPtr observer = m_fx->db().connect();
     const auto waiting = [&] {
-        return m_fx->db()
-            .scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
-                                   "'consumo-interrompido' AND wait_event_type = 'Lock'"))
+        return test::TestDatabase::scalar(observer.get(),
+                                          QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
+                                                         "'consumo-interrompido' AND wait_event_type = 'Lock'"))
             .toInt();
     };
     QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, 60000);
@@ -697,11 +702,12 @@ void TestCli::blankCostObjectEntries()
 // formula stays a text.
 void TestCli::notANumberAndFormulas()
 {
-    const QStringList april{"--data-inicial", "01/04/2026", "--data-final", "30/04/2026", "--detalhes"};
-    const QString csvPath = m_dir.filePath(QStringLiteral("april.csv"));
-    const QString pdfPath = m_dir.filePath(QStringLiteral("april.pdf"));
-    for (const QString &path : {csvPath, pdfPath}) {
-        const Outcome o = run(april + QStringList{QStringLiteral("--saida"), path});
+    const QStringList may{"--data-inicial", "01/05/2026", "--data-final", "31/05/2026", "--detalhes"};
+    const QString csvPath = m_dir.filePath(QStringLiteral("may.csv"));
+    const QString xlsxPath = m_dir.filePath(QStringLiteral("may.xlsx"));
+    const QString pdfPath = m_dir.filePath(QStringLiteral("may.pdf"));
+    for (const QString &path : {csvPath, xlsxPath, pdfPath}) {
+        const Outcome o = run(may + QStringList{QStringLiteral("--saida"), path});
         QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
     }
     const QList<QStringList> rows = test::parseCsv(fileBytes(csvPath).mid(3), ';');
@@ -711,12 +717,10 @@ void TestCli::notANumberAndFormulas()
     QVERIFY2(rows.at(1).contains(QStringLiteral("'=1+1")), qPrintable(rows.at(1).join(u'|')));
     const QString printed = pdfText(pdfPath);
     QVERIFY(printed.contains(QStringLiteral("=1+1")));
-    // The writers and the PDF's formats show a NaN that reaches them (see
-    // tst_csvwriter, tst_displayformat); Field::asDouble still reads the
-    // server's "NaN" text as 0 on the way.
-    QEXPECT_FAIL("", "Field::asDouble reads a numeric NaN as 0", Continue);
     QCOMPARE(rows.at(1).at(quantity), QStringLiteral("NaN"));
-    QEXPECT_FAIL("", "Field::asDouble reads a numeric NaN as 0", Continue);
+    const QList<QStringList> sheet = test::readXlsxSheet(xlsxPath, XlsxWriter::rowsSheetName(), "%d/%m/%Y");
+    QCOMPARE(sheet.size(), 2);
+    QCOMPARE(sheet.at(1).at(quantity), QStringLiteral("NaN"));
     QVERIFY2(printed.contains(QStringLiteral("NaN")), qPrintable(printed));
 }
 

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QTimeZone>
 #include <libpq-fe.h>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -34,6 +36,8 @@ private slots:
     void fieldKeepsTheResultItWasTakenFrom();
     void integersFromNumerics_data();
     void integersFromNumerics();
+    void doublesFromNumbers_data();
+    void doublesFromNumbers();
     void serverErrorCarriesWholeMessage();
     void forwardReading_data();
     void forwardReading();
@@ -357,6 +361,45 @@ void TestDatabaseLayer::forwardReadingClosedEarlyFreesTheConnection()
     after.setSql(QStringLiteral("select 8"));
     after.open();
     QCOMPARE(after.field(0).asInteger(), qint64(8));
+
+void TestDatabaseLayer::doublesFromNumbers_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<double>("number");
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("numeric") << "-2.5::numeric" << -2.5;
+    QTest::newRow("double") << "1e308::float8" << 1e308;
+    QTest::newRow("null") << "null::numeric" << 0.0;
+    QTest::newRow("numeric not a number") << "'NaN'::numeric" << nan;
+    QTest::newRow("numeric infinity") << "'Infinity'::numeric" << infinity;
+    QTest::newRow("numeric minus infinity") << "'-Infinity'::numeric" << -infinity;
+    QTest::newRow("double not a number") << "'NaN'::float8" << nan;
+    QTest::newRow("double infinity") << "'Infinity'::float8" << infinity;
+    QTest::newRow("double minus infinity") << "'-Infinity'::float8" << -infinity;
+}
+
+// A value that is not a number is not read as zero.
+void TestDatabaseLayer::doublesFromNumbers()
+{
+    QFETCH(QString, expression);
+    QFETCH(double, number);
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(m_db->conn());
+    Query q;
+    q.setSql(QStringLiteral("select %1 n").arg(expression));
+    q.open();
+    const double read = q.fieldByName(QStringLiteral("n")).asDouble();
+    if (std::isnan(number))
+        QVERIFY2(std::isnan(read), qPrintable(QString::number(read)));
+    else
+        QCOMPARE(read, number);
+    // The same value reaches the writers through the field's variant.
+    const QVariant value = q.fieldByName(QStringLiteral("n")).value();
+    if (std::isnan(number))
+        QVERIFY(std::isnan(value.toDouble()));
+    else if (!value.isNull())
+        QCOMPARE(value.toDouble(), number);
 }
 
 void TestDatabaseLayer::serverErrorCarriesWholeMessage()
