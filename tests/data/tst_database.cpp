@@ -361,6 +361,7 @@ void TestDatabaseLayer::forwardReadingClosedEarlyFreesTheConnection()
     after.setSql(QStringLiteral("select 8"));
     after.open();
     QCOMPARE(after.field(0).asInteger(), qint64(8));
+}
 
 void TestDatabaseLayer::doublesFromNumbers_data()
 {
