@@ -2,6 +2,7 @@
 
 #include "cli/UsageError.h"
 #include "engine/PdfExporter.h"
+#include "base/ModuleError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +31,15 @@ void OutputFile::writePdf(Report &report)
     m_writer.open();
     // The engine's own writer checks every write into the temporary file
     // beside the target; the file takes the target's name only when whole.
-    PdfExporter::write(report, m_writer.device());
+    try {
+        PdfExporter::write(report, m_writer.device());
+    } catch (const ModuleError &e) {
+        // A failed write is told of the target, with the reason the device met.
+        const QString reason = m_writer.device().errorString();
+        if (reason == QIODevice::tr("Unknown error"))
+            throw m_writer.failure(e.message());
+        throw m_writer.failure(reason);
+    }
     m_writer.commit();
 }
 

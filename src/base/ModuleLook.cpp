@@ -1,5 +1,7 @@
 #include "base/ModuleLook.h"
 
+#include <QFontMetrics>
+#include <QGroupBox>
 #include <QWidget>
 
 namespace consumo {
@@ -17,6 +19,17 @@ void ModuleLook::apply(QWidget *window)
     if (QFont::substitute(designedFamily()) != family())
         QFont::insertSubstitution(designedFamily(), family());
     window->setFont(font());
+}
+
+void ModuleLook::frameGroups(QWidget *window)
+{
+    const int half = QFontMetrics(font()).height() / 2;
+    const QString sheet = QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: %1px; }"
+                                         "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                                         " left: 7px; padding: 0px 1px; background-color: palette(window); }")
+                              .arg(half);
+    for (QGroupBox *box : window->findChildren<QGroupBox *>())
+        box->setStyleSheet(sheet);
 }
 
 } // namespace consumo

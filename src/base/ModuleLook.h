@@ -21,6 +21,11 @@ public:
     // Gives window the module's font; the designed family named anywhere in
     // its description resolves to the same family.
     static void apply(QWidget *window);
+    // Draws the group frames of window with their top line through the middle
+    // of the caption, as the controls inside them were placed for; the
+    // platform's own frame starts under the caption and runs through the
+    // first row of controls. Call once the window's controls exist.
+    static void frameGroups(QWidget *window);
 };
 
 } // namespace consumo

@@ -8,6 +8,7 @@
 #include "data/ServerText.h"
 #include "base/ExceptionBoundary.h"
 #include "base/ModuleError.h"
+#include "base/ModuleLook.h"
 #include "base/SilentAbort.h"
 #include "forms/DateFieldKeys.h"
 #include "reports/FilterLookups.h"
@@ -106,6 +107,7 @@ TF_RConsumoObjetoCusto::TF_RConsumoObjetoCusto(SearchDialogs dialogs, QWidget *p
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("F_RConsumoObjetoCusto"));
+    ModuleLook::frameGroups(this);
     fitTexts({m_ui->Label12, m_ui->Label1, m_ui->Label7, m_ui->Label9, m_ui->Label3, m_ui->Label5, m_ui->Label2},
              {m_ui->cbFamilia, m_ui->cbMaterial, m_ui->CbDetalhe, m_ui->ckEstoque, m_ui->ckMateriais, m_ui->ckServico});
     const QIcon glyph = style()->standardIcon(QStyle::SP_FileDialogContentsView);
