@@ -13,23 +13,13 @@
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=$(realpath -m "${2:?cluster folder}")
-bindir=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
-[ -n "$bindir" ] || { echo "PostgreSQL 15 is not installed" >&2; exit 1; }
+# shellcheck source=scripts/pg-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/pg-common.sh"
 
-as_pg() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
-owner() { if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi; }
 
 case "$cmd" in
   start)
-    [ -d "$dir" ] || (umask 077 && mkdir -p "$dir")
-    [ "$(id -u)" -eq 0 ] && [ "$(stat -c %U "$dir")" = root ] && chown postgres:postgres "$dir"
-    # A folder in /tmp that someone else made first must not hold our server.
-    if [ "$(stat -c %U "$dir")" != "$(owner)" ] || [ -n "$(find "$dir" -maxdepth 0 -perm /022)" ]; then
-      echo "$dir belongs to $(stat -c %U "$dir") or is writable by others; remove it or choose another folder" >&2
-      exit 1
-    fi
+    own_private_folder "$dir"
     if [ ! -f "$dir/data/PG_VERSION" ]; then
       as_pg "$bindir/initdb" -D "$dir/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
         || { cat "$dir/initdb.log" >&2; exit 1; }

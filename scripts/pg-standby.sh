@@ -15,27 +15,17 @@
 set -euo pipefail
 cmd=${1:?start, wait or stop}
 dir=$(realpath -m "${2:?folder}")
-bindir=$(ls -d /usr/lib/postgresql/15/bin 2>/dev/null || true)
-[ -n "$bindir" ] || { echo "PostgreSQL 15 is not installed" >&2; exit 1; }
+# shellcheck source=scripts/pg-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/pg-common.sh"
 primary_port=5441
 standby_port=5442
 
-as_pg() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
-}
-owner() { if [ "$(id -u)" -eq 0 ]; then echo postgres; else id -un; fi; }
 conninfo() { echo "host=$dir/$1 port=$2 user=postgres"; }
 psql_at() { as_pg psql -X -At -v ON_ERROR_STOP=1 -d "$(conninfo "$1" "$2") dbname=postgres" -c "$3"; }
 
 case "$cmd" in
   start)
-    [ -d "$dir" ] || (umask 077 && mkdir -p "$dir")
-    [ "$(id -u)" -eq 0 ] && [ "$(stat -c %U "$dir")" = root ] && chown postgres:postgres "$dir"
-    # A folder in /tmp that someone else made first must not hold our servers.
-    if [ "$(stat -c %U "$dir")" != "$(owner)" ] || [ -n "$(find "$dir" -maxdepth 0 -perm /022)" ]; then
-      echo "$dir belongs to $(stat -c %U "$dir") or is writable by others; remove it or choose another folder" >&2
-      exit 1
-    fi
+    own_private_folder "$dir"
     if [ ! -f "$dir/primary/data/PG_VERSION" ]; then
       as_pg mkdir -p -m 700 "$dir/primary"
       as_pg "$bindir/initdb" -D "$dir/primary/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 \
