@@ -34,11 +34,7 @@ void OutputFile::writePdf(Report &report)
     try {
         PdfExporter::write(report, m_writer.device());
     } catch (const ModuleError &e) {
-        // A failed write is told of the target, with the reason the device met.
-        const QString reason = m_writer.device().errorString();
-        if (reason == QIODevice::tr("Unknown error"))
-            throw m_writer.failure(e.message());
-        throw m_writer.failure(reason);
+        m_writer.rethrowForTarget(e);
     }
     m_writer.commit();
 }

@@ -112,6 +112,19 @@ FileWriteError SafeFileWriter::failure(const QString &reason) const
     return FileWriteError(QStringLiteral("Não foi possível gravar o arquivo %1: %2.").arg(path(), reason), path());
 }
 
+void SafeFileWriter::rethrowForTarget(const ModuleError &e)
+{
+    const QString reason = device().errorString();
+    if (reason != QIODevice::tr("Unknown error"))
+        throw failure(reason);
+    if (e.message().contains(temporaryPath())) {
+        QString message = e.message();
+        message.replace(temporaryPath(), path());
+        throw FileWriteError(message, path());
+    }
+    throw;
+}
+
 QString SafeFileWriter::reasonOf(int error)
 {
     switch (error) {

@@ -57,6 +57,10 @@ public:
 
     // A message naming the target and the reason, as every failure here says it.
     FileWriteError failure(const QString &reason) const;
+    // A writer's failure while writing into the device, told of the target:
+    // the reason the device met, or the writer's message with the temporary
+    // file's name put back to the target's. Other failures go on as they are.
+    [[noreturn]] void rethrowForTarget(const ModuleError &e);
     // The reason an errno value stands for, in Portuguese.
     static QString reasonOf(int error);
 

@@ -50,22 +50,6 @@ QStringList filterLines(const Report &report)
     });
 }
 
-// A writer's failure told of the file the user chose: the reason the
-// temporary file's device met, or the writer's message with the temporary
-// file's name put back to the target's. Other failures go on as they are.
-[[noreturn]] void rethrowForTarget(SafeFileWriter &file, const ModuleError &e)
-{
-    const QString reason = file.device().errorString();
-    if (reason != QIODevice::tr("Unknown error"))
-        throw file.failure(reason);
-    if (e.message().contains(file.temporaryPath())) {
-        QString message = e.message();
-        message.replace(file.temporaryPath(), file.path());
-        throw FileWriteError(message, file.path());
-    }
-    throw;
-}
-
 // The rows under the layout's captions, after the before-print event and the
 // band that writes the commitment column's caption have run, as the pages
 // print them.
@@ -133,7 +117,7 @@ void ReportFileExport::write(Format format, const QString &path, const Progress 
             writeRows(report, rows, format, file);
         }
     } catch (const ModuleError &e) {
-        rethrowForTarget(file, e);
+        file.rethrowForTarget(e);
     }
     file.commit();
 }
