@@ -7,82 +7,21 @@
 // --repeat times; the best time counts.
 //   bench_report_statements [--repeat N] [--material CODE] [--cost-object CODE]
 
+#include "StatementBench.h"
 #include "data/Database.h"
 #include "data/Query.h"
 #include "data/Statements.h"
 #include "reports/sql/ReportStatements.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
-#include <functional>
 #include <libpq-fe.h>
 
 namespace {
 
-struct Filter {
-    QString name;
-    double material = 0;
-    double costObject = 0;   // with its descendants; 0 = every cost object
-};
-
-void stage(double costObject)
-{
-    consumo::Query clear;
-    clear.setSql(QStringLiteral("DELETE FROM KARVO.CLAUSULA_IN WHERE CHAVE = :Chave"));
-    clear.paramByName(QStringLiteral("Chave")).setInteger(1);
-    clear.execSQL();
-    if (costObject == 0)
-        return;
-    consumo::Query insert;
-    insert.setSql(QStringLiteral("INSERT INTO KARVO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"));
-    insert.paramByName(QStringLiteral("CHAVE")).setInteger(1);
-    insert.paramByName(QStringLiteral("DADOS")).setText(QString::number(costObject, 'f', 0));
-    insert.execSQL();
-}
-
-void bind(consumo::Query &q, int valor, const Filter &f)
-{
-    for (const QString &name : q.paramNames()) {
-        consumo::Param &p = q.paramByName(name);
-        if (name == QLatin1String("DATA_INICIAL"))
-            p.setDate(QDate::currentDate().addDays(-729));   // the demo's two years up to today
-        else if (name == QLatin1String("DATA_FINAL"))
-            p.setDate(QDate::currentDate());
-        else if (name == QLatin1String("VALOR"))
-            p.setInteger(valor);
-        else if (name == QLatin1String("INCLUIR_FILHOS"))
-            p.setText(QStringLiteral("S"));
-        else if (name == QLatin1String("CODIGO_MATERIAL"))
-            p.setDouble(f.material);
-        else if (name == QLatin1String("TODOS_OBJ_CUSTO"))
-            p.setDouble(f.costObject == 0 ? 1 : 0);
-        else if (name == QLatin1String("LISTA_OBJ_CUSTO"))
-            p.setNull();   // the staged list is read
-
-        else if (name.startsWith(QLatin1String("CODIGO_")) || name == QLatin1String("TIPO"))
-            p.setDouble(0);
-        else   // ESTOQUE, ADMATERIAL, ADSERVICO, EXIBE_*
-            p.setDouble(1);
-    }
-}
-
-// Best time in milliseconds; rows of the last run.
-double timeIt(int repeat, const std::function<int()> &run, int &rows)
-{
-    double best = -1;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer t;
-        t.start();
-        rows = run();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (best < 0 || ms < best)
-            best = ms;
-    }
-    return best;
-}
+using namespace consumo::bench;
 
 QString readResource(const QString &path)
 {
@@ -90,13 +29,6 @@ QString readResource(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error("missing " + path.toStdString());
     return QString::fromUtf8(f.readAll());
-}
-
-void setting(const QString &sql)
-{
-    consumo::Query q;
-    q.setSql(sql);
-    q.execSQL();
 }
 
 // The join floor of a statement for a value basis: the last purchases joined
@@ -120,6 +52,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int repeat = 3;
+    // the demo's two years up to today
+    const std::pair<QDate, QDate> period{QDate::currentDate().addDays(-729), QDate::currentDate()};
     Filter material{QStringLiteral("one material"), 5, 0};
     Filter costObject{QStringLiteral("cost object + descendants"), 0, 111};
     const QStringList args = app.arguments();
@@ -174,7 +108,7 @@ int main(int argc, char **argv)
                     const double joinsMs = timeIt(repeat, [&] {
                         consumo::Query q;
                         q.setSql(floorOfJoins);
-                        bind(q, valor, all);
+                        bind(q, valor, all, period.first, period.second);
                         q.open();
                         return q.rowCount();
                     }, rows);
@@ -188,7 +122,7 @@ int main(int argc, char **argv)
                         const double ms = timeIt(repeat, [&] {
                             consumo::Query q;
                             q.setSql(sql);
-                            bind(q, valor, f);
+                            bind(q, valor, f, period.first, period.second);
                             q.open();
                             return q.rowCount();
                         }, rows);

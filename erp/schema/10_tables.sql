@@ -232,6 +232,11 @@ CREATE TABLE karvo_mat.item_entrada (
   quantidade              numeric(15,4) NOT NULL,
   valor_unitario          numeric(15,4) NOT NULL,
   aplicacao_direta        numeric(1) NOT NULL DEFAULT 0,
+  -- the invoice's date and company beside its items, so that the last purchase
+  -- of a material by a date is one index lookup; kept from nota_entrada by
+  -- triggers (35_compras.sql), whatever a writer puts here
+  data_entrada            timestamp(0),
+  codigo_empresa_nota     numeric,
   PRIMARY KEY (sequencial_nota_entrada, item)
 );
 

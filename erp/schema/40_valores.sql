@@ -1,29 +1,26 @@
 -- Unit values of materials and invoices. "Purchases" are the items of incoming
 -- invoices (karvo_mat.item_entrada with its karvo_mat.nota_entrada); a purchase
 -- counts "up to a date" when its data_entrada falls on that day or before
--- (the time of day of the argument is ignored).
+-- (the time of day of the argument is ignored). Each value at a date is one
+-- index lookup into what 35_compras.sql keeps beside the purchases, so its cost
+-- does not grow with the history before the date.
 
 -- Average cost of a material for a company at a date:
 --   sum(quantidade * valor_unitario) / sum(quantidade)
 -- over the stock purchases (aplicacao_direta = 0) of the material up to the
--- date, into warehouses of that company (almoxarifado.codigo_empresa).
+-- date, into warehouses of that company (almoxarifado.codigo_empresa): the
+-- running sums of the last day with such a purchase.
 -- NULL when there is no such purchase (or their quantities sum to 0).
 CREATE OR REPLACE FUNCTION karvo_mat.custo_medio(
     p_codigo_material numeric, p_data timestamp, p_codigo_empresa numeric)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  -- The material's purchases are read first, through their index: a plan made
-  -- without the argument values must not walk the invoices by date instead.
-  WITH compras AS MATERIALIZED (
-    SELECT i.sequencial_nota_entrada, i.codigo_almoxarifado, i.quantidade, i.valor_unitario
-      FROM karvo_mat.item_entrada i
-     WHERE i.codigo_material = p_codigo_material
-       AND i.aplicacao_direta = 0)
-  SELECT sum(c.quantidade * c.valor_unitario) / nullif(sum(c.quantidade), 0)
-    FROM compras c
-    JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = c.sequencial_nota_entrada
-    JOIN karvo_mat.almoxarifado a ON a.codigo_almoxarifado = c.codigo_almoxarifado
-   WHERE a.codigo_empresa = p_codigo_empresa
-     AND n.data_entrada < date_trunc('day', p_data) + interval '1 day';
+  SELECT c.valor / nullif(c.quantidade, 0)
+    FROM karvo_mat.custo_medio_acumulado c
+   WHERE c.codigo_material = p_codigo_material
+     AND c.codigo_empresa = p_codigo_empresa
+     AND c.data <= CAST(p_data AS date)
+   ORDER BY c.data DESC
+   LIMIT 1;
 $$;
 
 -- Unit value of the last purchase of a material, restricted by company
@@ -36,50 +33,61 @@ CREATE OR REPLACE FUNCTION karvo_mat.f_valor_ultima_entrada(
     p_codigo_material numeric, p_data timestamp, p_codigo_empresa numeric,
     p_codigo_almoxarifado numeric, p_tipo text)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  WITH compras AS MATERIALIZED (   -- through the material's index, as above
-    SELECT i.sequencial_nota_entrada, i.item, i.codigo_almoxarifado, i.valor_unitario, i.aplicacao_direta
-      FROM karvo_mat.item_entrada i
-     WHERE i.codigo_material = p_codigo_material)
   SELECT coalesce((
-    SELECT c.valor_unitario
-      FROM compras c
-      JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = c.sequencial_nota_entrada
-     WHERE n.data_entrada < date_trunc('day', p_data) + interval '1 day'
-       AND (p_codigo_empresa = 0 OR n.codigo_empresa = p_codigo_empresa)
-       AND (p_codigo_almoxarifado = 0 OR c.codigo_almoxarifado = p_codigo_almoxarifado)
+    SELECT i.valor_unitario
+      FROM karvo_mat.item_entrada i
+     WHERE i.codigo_material = p_codigo_material
+       AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
+       AND (p_codigo_empresa = 0 OR i.codigo_empresa_nota = p_codigo_empresa)
+       AND (p_codigo_almoxarifado = 0 OR i.codigo_almoxarifado = p_codigo_almoxarifado)
        AND (p_tipo NOT IN ('E', 'D')
-            OR c.aplicacao_direta = CASE p_tipo WHEN 'D' THEN 1 ELSE 0 END)
-     ORDER BY n.data_entrada DESC, n.sequencial_nota_entrada DESC, c.item DESC
+            OR i.aplicacao_direta = CASE p_tipo WHEN 'D' THEN 1 ELSE 0 END)
+     ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
      LIMIT 1), 0);
 $$;
 
 -- Last purchase of every material up to a date, of any company, warehouse and
 -- kind: one row per material that has a purchase by then (same "last" as above).
--- A set-returning SQL function is expanded into the calling statement, so a
--- report joins it once per run instead of asking for each movement, and a
--- filter on the material reaches the purchases' index.
+-- The materials are walked down the purchases' index one code at a time, each
+-- with one lookup of its last purchase; a report joins the set once per run.
 CREATE OR REPLACE FUNCTION karvo_mat.ultimas_entradas(p_data timestamp)
 RETURNS TABLE (codigo_material numeric, valor_unitario numeric)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT DISTINCT ON (i.codigo_material) i.codigo_material, i.valor_unitario
-    FROM karvo_mat.item_entrada i
-    JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-   WHERE n.data_entrada < date_trunc('day', p_data) + interval '1 day'
-   ORDER BY i.codigo_material, n.data_entrada DESC, n.sequencial_nota_entrada DESC, i.item DESC
+  WITH RECURSIVE materiais (codigo_material) AS (
+    SELECT min(i.codigo_material) FROM karvo_mat.item_entrada i
+    UNION ALL
+    SELECT (SELECT min(i.codigo_material) FROM karvo_mat.item_entrada i
+             WHERE i.codigo_material > m.codigo_material)
+      FROM materiais m
+     WHERE m.codigo_material IS NOT NULL)
+  SELECT m.codigo_material, u.valor_unitario
+    FROM materiais m
+    CROSS JOIN LATERAL (
+      SELECT i.valor_unitario
+        FROM karvo_mat.item_entrada i
+       WHERE i.codigo_material = m.codigo_material
+         AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
+       ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
+       LIMIT 1) u
+   WHERE m.codigo_material IS NOT NULL
 $$;
 
--- The same per material, company (nota_entrada's) and warehouse (item_entrada's):
--- for each row, f_valor_ultima_entrada(material, date, company, warehouse, 'A').
-CREATE OR REPLACE FUNCTION karvo_mat.ultimas_entradas_local(p_data timestamp)
-RETURNS TABLE (codigo_material numeric, codigo_empresa numeric, codigo_almoxarifado numeric, valor_unitario numeric)
+-- The last purchase of a material up to a date by one company
+-- (nota_entrada's) into one warehouse (item_entrada's), of any kind: no row when
+-- there is none. Expanded into the calling statement, one lookup for each row
+-- that asks.
+CREATE OR REPLACE FUNCTION karvo_mat.ultima_entrada_local(
+    p_codigo_material numeric, p_codigo_empresa numeric, p_codigo_almoxarifado numeric, p_data timestamp)
+RETURNS TABLE (valor_unitario numeric)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT DISTINCT ON (i.codigo_material, n.codigo_empresa, i.codigo_almoxarifado)
-         i.codigo_material, n.codigo_empresa, i.codigo_almoxarifado, i.valor_unitario
+  SELECT i.valor_unitario
     FROM karvo_mat.item_entrada i
-    JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-   WHERE n.data_entrada < date_trunc('day', p_data) + interval '1 day'
-   ORDER BY i.codigo_material, n.codigo_empresa, i.codigo_almoxarifado,
-            n.data_entrada DESC, n.sequencial_nota_entrada DESC, i.item DESC
+   WHERE i.codigo_material = p_codigo_material
+     AND i.codigo_empresa_nota = p_codigo_empresa
+     AND i.codigo_almoxarifado = p_codigo_almoxarifado
+     AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
+   ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
+   LIMIT 1
 $$;
 
 -- Unit value of the last purchase of a material up to the date, of any company,
@@ -88,8 +96,12 @@ $$;
 CREATE OR REPLACE FUNCTION karvo_mat.f_valor_ultima_entrada(
     p_codigo_material numeric, p_data timestamp)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT u.valor_unitario FROM karvo_mat.ultimas_entradas(p_data) u
-   WHERE u.codigo_material = p_codigo_material;
+  SELECT i.valor_unitario
+    FROM karvo_mat.item_entrada i
+   WHERE i.codigo_material = p_codigo_material
+     AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
+   ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
+   LIMIT 1;
 $$;
 
 -- Value of an index at a date: the value of the latest day on or before that

@@ -18,7 +18,6 @@ CREATE INDEX produto_material_ix         ON karvo_ven.produto (codigo_material);
 CREATE INDEX conta_corrente_est_mat_ix   ON karvo_mat.conta_corrente_estoque (codigo_material, data_movimento);
 
 CREATE INDEX nota_entrada_data_ix        ON karvo_mat.nota_entrada (data_entrada);
-CREATE INDEX item_entrada_mat_ix         ON karvo_mat.item_entrada (codigo_material);
 CREATE INDEX oc_item_entrada_ix          ON karvo_mat.objeto_custo_item_entrada (sequencial_nota_entrada, codigo_material, codigo_almoxarifado);
 CREATE INDEX oc_item_entrada_oc_ix       ON karvo_mat.objeto_custo_item_entrada (codigo_objeto_custo);
 
@@ -28,10 +27,12 @@ CREATE INDEX grupo_familia_ix            ON karvo_mat.grupo (codigo_familia);
 CREATE INDEX almoxarifado_empresa_ix     ON karvo_mat.almoxarifado (codigo_empresa);
 CREATE INDEX objeto_custo_pai_ix         ON karvo_ger.objeto_custo (codigo_objeto_custo_pai);
 
--- Average cost and last purchase of one material (karvo_mat.custo_medio, called
--- for each return without a ledger value): the material's purchases and their
--- invoice dates read from the indexes alone, without visiting the tables.
-CREATE INDEX item_entrada_compra_ix      ON karvo_mat.item_entrada (codigo_material, aplicacao_direta)
-  INCLUDE (sequencial_nota_entrada, codigo_almoxarifado, quantidade, valor_unitario);
-CREATE INDEX nota_entrada_seq_data_ix    ON karvo_mat.nota_entrada (sequencial_nota_entrada)
-  INCLUDE (data_entrada, codigo_empresa);
+-- The last purchase of a material by a date (karvo_mat.ultimas_entradas and
+-- f_valor_ultima_entrada), and by company and warehouse (ultima_entrada_local):
+-- one descent from the date backwards, the value read from the index.
+CREATE INDEX item_entrada_ultima_ix      ON karvo_mat.item_entrada
+  (codigo_material, data_entrada, sequencial_nota_entrada, item)
+  INCLUDE (valor_unitario, aplicacao_direta, codigo_almoxarifado, codigo_empresa_nota);
+CREATE INDEX item_entrada_ultima_local_ix ON karvo_mat.item_entrada
+  (codigo_material, codigo_empresa_nota, codigo_almoxarifado, data_entrada, sequencial_nota_entrada, item)
+  INCLUDE (valor_unitario);

@@ -93,6 +93,9 @@ private slots:
 
     void serverFunction_data();
     void serverFunction();
+    void valuationsFollowWrites_data();
+    void valuationsFollowWrites();
+    void concurrentPurchasesOfOneMaterialBothCount();
 
     void companyPermission_data();
     void companyPermission();
@@ -363,10 +366,13 @@ void TestErpServer::serverFunction_data()
         << "100:13.0000";
     QTest::newRow("ultimas antes de qualquer compra")
         << "(SELECT count(*) FROM karvo_mat.ultimas_entradas('2026-01-09'))" << "0";
-    QTest::newRow("ultimas por empresa e almoxarifado")
-        << "(SELECT string_agg(codigo_empresa || '/' || codigo_almoxarifado || ':' || valor_unitario, ',' "
-           "ORDER BY codigo_empresa, codigo_almoxarifado) FROM karvo_mat.ultimas_entradas_local('2026-12-31'))"
-        << "1/10:12.0000,1/11:13.0000,2/20:9.0000";
+    const char *local = "(SELECT string_agg(e || '/' || a || ':' || coalesce(u.valor_unitario::text, '-'), ',' ORDER BY e, a) "
+                        "FROM (VALUES (1, 10), (1, 11), (2, 10), (2, 20)) c (e, a) "
+                        "LEFT JOIN LATERAL karvo_mat.ultima_entrada_local(100, e, a, '%1') u ON true)";
+    QTest::newRow("ultima por empresa e almoxarifado")
+        << QString::fromLatin1(local).arg(QLatin1String("2026-12-31")) << "1/10:12.0000,1/11:13.0000,2/10:-,2/20:9.0000";
+    QTest::newRow("ultima por empresa e almoxarifado em fevereiro")
+        << QString::fromLatin1(local).arg(QLatin1String("2026-02-28")) << "1/10:5.0000,1/11:7.0000,2/10:-,2/20:9.0000";
 
     // Index value: latest day on or before the date.
     QTest::newRow("indice before first value") << "karvo_fin.valor_indice(2, '2025-12-31')" << "null";
@@ -397,6 +403,143 @@ void TestErpServer::serverFunction()
         ? QStringLiteral("SELECT round(%1, 4)").arg(expression)
         : QStringLiteral("SELECT %1").arg(expression);
     QCOMPARE(column(c.get(), sql), expected);
+}
+
+// Every valuation against its definition over the purchase tables themselves,
+// for each material, company, warehouse and day of the fixture's months: the
+// rows that differ, "" when none.
+const char *const kValuationMismatches = R"SQL(
+WITH compras AS (
+       SELECT i.*, n.data_entrada AS data_nota, n.codigo_empresa AS empresa_nota
+         FROM karvo_mat.item_entrada i
+         JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada),
+     dias AS (SELECT d::timestamp + interval '15 hours' AS d
+                FROM generate_series(date '2026-01-05', date '2026-03-05', interval '1 day') d),
+     mats AS (SELECT codigo_material AS m FROM karvo_mat.item_entrada UNION SELECT 100 UNION SELECT 101),
+     emps AS (SELECT codigo_empresa AS e FROM karvo_mat.almoxarifado UNION SELECT 1 UNION SELECT 2 UNION SELECT 3),
+     alms AS (SELECT codigo_almoxarifado AS a FROM karvo_mat.almoxarifado UNION SELECT codigo_almoxarifado FROM karvo_mat.item_entrada),
+     fim AS (SELECT d, date_trunc('day', d) + interval '1 day' AS f FROM dias)
+SELECT 'custo_medio(' || m || ', ' || d::date || ', ' || e || ')'
+  FROM fim, mats, emps
+ WHERE karvo_mat.custo_medio(m, d, e) IS DISTINCT FROM
+       (SELECT sum(c.quantidade * c.valor_unitario) / nullif(sum(c.quantidade), 0)
+          FROM compras c JOIN karvo_mat.almoxarifado a ON a.codigo_almoxarifado = c.codigo_almoxarifado
+         WHERE c.codigo_material = m AND c.aplicacao_direta = 0 AND a.codigo_empresa = e AND c.data_nota < f)
+UNION ALL
+SELECT 'f_valor_ultima_entrada(' || m || ', ' || d::date || ')'
+  FROM fim, mats
+ WHERE karvo_mat.f_valor_ultima_entrada(m, d) IS DISTINCT FROM
+       (SELECT c.valor_unitario FROM compras c WHERE c.codigo_material = m AND c.data_nota < f
+         ORDER BY c.data_nota DESC, c.sequencial_nota_entrada DESC, c.item DESC LIMIT 1)
+UNION ALL
+SELECT 'ultimas_entradas(' || d::date || ')'
+  FROM fim
+ WHERE ARRAY(SELECT u.codigo_material || ':' || u.valor_unitario FROM karvo_mat.ultimas_entradas(d) u ORDER BY 1)
+       IS DISTINCT FROM
+       ARRAY(SELECT m || ':' || karvo_mat.f_valor_ultima_entrada(m, d) FROM mats
+              WHERE EXISTS (SELECT FROM compras c WHERE c.codigo_material = m AND c.data_nota < f) ORDER BY 1)
+UNION ALL
+SELECT 'ultima_entrada_local(' || m || ', ' || e || ', ' || a || ', ' || d::date || ')'
+  FROM fim, mats, emps, alms
+ WHERE (SELECT u.valor_unitario FROM karvo_mat.ultima_entrada_local(m, e, a, d) u) IS DISTINCT FROM
+       (SELECT c.valor_unitario FROM compras c
+         WHERE c.codigo_material = m AND c.empresa_nota = e AND c.codigo_almoxarifado = a AND c.data_nota < f
+         ORDER BY c.data_nota DESC, c.sequencial_nota_entrada DESC, c.item DESC LIMIT 1)
+ LIMIT 5
+)SQL";
+
+void TestErpServer::valuationsFollowWrites_data()
+{
+    QTest::addColumn<QString>("writes");
+
+    QTest::newRow("as loaded") << "";
+    QTest::newRow("item before its invoice")
+        << "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
+           "quantidade, valor_unitario) VALUES (6, 1, 100, 10, 4, 2.5);"
+           "INSERT INTO karvo_mat.nota_entrada (sequencial_nota_entrada, nota_entrada, data_entrada, codigo_empresa) "
+           "VALUES (6, 506, '2026-02-01 09:00', 1)";
+    QTest::newRow("item of no invoice") << "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, "
+                                           "codigo_material, codigo_almoxarifado, quantidade, valor_unitario) "
+                                           "VALUES (8, 1, 100, 10, 4, 2.5)";
+    QTest::newRow("invoice to an earlier day")
+        << "UPDATE karvo_mat.nota_entrada SET data_entrada = '2026-01-06 23:59' WHERE sequencial_nota_entrada = 3";
+    QTest::newRow("invoice to another company")
+        << "UPDATE karvo_mat.nota_entrada SET codigo_empresa = 2 WHERE sequencial_nota_entrada = 2";
+    QTest::newRow("invoice renumbered")
+        << "UPDATE karvo_mat.nota_entrada SET sequencial_nota_entrada = 7 WHERE sequencial_nota_entrada = 1";
+    QTest::newRow("invoices swap their days")
+        << "UPDATE karvo_mat.nota_entrada SET data_entrada = CASE sequencial_nota_entrada WHEN 1 THEN timestamp "
+           "'2026-02-20' ELSE timestamp '2026-01-10' END WHERE sequencial_nota_entrada IN (1, 3)";
+    QTest::newRow("invoice removed") << "DELETE FROM karvo_mat.nota_entrada WHERE sequencial_nota_entrada = 2";
+    QTest::newRow("item quantity and price")
+        << "UPDATE karvo_mat.item_entrada SET quantidade = 20, valor_unitario = 6 WHERE sequencial_nota_entrada = 1";
+    QTest::newRow("item to another material")
+        << "UPDATE karvo_mat.item_entrada SET codigo_material = 101 WHERE sequencial_nota_entrada = 2";
+    QTest::newRow("direct application taken into stock")
+        << "UPDATE karvo_mat.item_entrada SET aplicacao_direta = 0 WHERE sequencial_nota_entrada = 4";
+    QTest::newRow("item removed")
+        << "DELETE FROM karvo_mat.item_entrada WHERE sequencial_nota_entrada = 5 AND item = 2";
+    QTest::newRow("copies written by hand are not kept")
+        << "UPDATE karvo_mat.item_entrada SET data_entrada = '2020-01-01', codigo_empresa_nota = 9";
+    QTest::newRow("warehouse to another company")
+        << "UPDATE karvo_mat.almoxarifado SET codigo_empresa = 2 WHERE codigo_almoxarifado = 11";
+    QTest::newRow("warehouse removed") << "DELETE FROM karvo_mat.almoxarifado WHERE codigo_almoxarifado = 20";
+    QTest::newRow("warehouse added after its items")
+        << "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
+           "quantidade, valor_unitario) VALUES (3, 2, 100, 30, 3, 1.5);"
+           "INSERT INTO karvo_mat.almoxarifado (codigo_almoxarifado, nome, codigo_empresa) VALUES (30, 'Novo', 3)";
+    QTest::newRow("invoices emptied") << "TRUNCATE karvo_mat.nota_entrada";
+    QTest::newRow("items emptied") << "TRUNCATE karvo_mat.item_entrada";
+    QTest::newRow("warehouses emptied") << "TRUNCATE karvo_mat.almoxarifado";
+}
+
+// The ERP's writes keep what the valuations read beside the purchases: each
+// value equals its definition over the purchase tables after any of them.
+void TestErpServer::valuationsFollowWrites()
+{
+    QFETCH(QString, writes);
+    PgConnPtr c = m_db->connect();
+    TestDatabase::exec(c.get(), QStringLiteral("BEGIN"));
+    if (!writes.isEmpty())
+        TestDatabase::exec(c.get(), writes);
+    const QString mismatches = column(c.get(), QString::fromLatin1(kValuationMismatches));
+    TestDatabase::exec(c.get(), QStringLiteral("ROLLBACK"));
+    QCOMPARE(mismatches, QString());
+}
+
+// Two sessions buying the same material at once: each waits for the other's
+// running sums, and both purchases count once the two have committed.
+void TestErpServer::concurrentPurchasesOfOneMaterialBothCount()
+{
+    PgConnPtr first = m_db->connect();
+    PgConnPtr second = m_db->connect();
+    const QString insert = QStringLiteral(
+        "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
+        "quantidade, valor_unitario) VALUES (1, %1, 100, 10, 10, %2)");
+    TestDatabase::exec(first.get(), QStringLiteral("BEGIN"));
+    TestDatabase::exec(first.get(), insert.arg(2).arg(1));
+    TestDatabase::exec(second.get(), QStringLiteral("BEGIN"));
+    QVERIFY(PQsendQuery(second.get(), insert.arg(3).arg(2).toUtf8().constData()));
+    // the second session waits for the first
+    const QString waiting = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'")
+                                .arg(PQbackendPID(second.get()));
+    PgConnPtr watcher = m_db->connect();   // outside both transactions: its view of the activity is fresh
+    QTRY_COMPARE(TestDatabase::scalar(watcher.get(), waiting), QStringLiteral("1"));
+    TestDatabase::exec(first.get(), QStringLiteral("COMMIT"));
+    QString error;
+    while (PGresult *r = PQgetResult(second.get())) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+    }
+    TestDatabase::exec(second.get(), QStringLiteral("COMMIT"));
+    const QString average = TestDatabase::scalar(first.get(),
+        QStringLiteral("SELECT round(karvo_mat.custo_medio(100, '2026-01-10', 1), 4)"));
+    const QString mismatches = column(first.get(), QString::fromLatin1(kValuationMismatches));
+    m_db->exec(QStringLiteral("DELETE FROM karvo_mat.item_entrada WHERE sequencial_nota_entrada = 1 AND item IN (2, 3)"));
+    QCOMPARE(error, QString());
+    QCOMPARE(average, QStringLiteral("2.6667"));   // (10*5 + 10*1 + 10*2) / 30
+    QCOMPARE(mismatches, QString());
 }
 
 void TestErpServer::companyPermission_data()

@@ -375,10 +375,11 @@ void TestReportStatements::switchedOffBranchIsSkipped()
 
     // Without descendants the tree walk starts from nothing: its seed is a
     // constant false filter, so the walk reads no row.
+    const QRegularExpression emptySeed(QStringLiteral("Recursive Union[^\\n]*\\n\\s*->  Result[^\\n]*\\n\\s*One-Time Filter: false"));
     const QString listed = plan(QStringLiteral("TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=N"));
     QVERIFY(listed.contains(QLatin1String("clausula_in")));
-    QVERIFY(listed.contains(QLatin1String("One-Time Filter: false")));
-    QVERIFY(!plan(QStringLiteral("TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S")).contains(QLatin1String("One-Time Filter: false")));
+    QVERIFY(listed.contains(emptySeed));
+    QVERIFY(!plan(QStringLiteral("TODOS_OBJ_CUSTO=0;INCLUIR_FILHOS=S")).contains(emptySeed));
 }
 
 // The stock ledger gives the document (and a return's user) when the report

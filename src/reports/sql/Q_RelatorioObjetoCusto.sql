@@ -84,15 +84,11 @@ SELECT /*PRG# 7823*/
                        ) REL
 
               -- @include partes/ultima_entrada.sql
-              -- and per company and warehouse, for the direct applications
-              LEFT JOIN (SELECT U.CODIGO_MATERIAL, U.CODIGO_EMPRESA, U.CODIGO_ALMOXARIFADO, U.VALOR_UNITARIO
-                           FROM KARVO_MAT.ULTIMAS_ENTRADAS_LOCAL(CAST(:DATA_FINAL AS DATE)) U
-                          WHERE :VALOR <> 0
-                            AND (CASE WHEN :CODIGO_MATERIAL = 0 THEN TRUE
-                                      ELSE U.CODIGO_MATERIAL = CAST(:CODIGO_MATERIAL AS NUMERIC) END)) UL
-                     ON UL.CODIGO_MATERIAL = REL.BASE_MATERIAL
-                                               AND UL.CODIGO_EMPRESA = REL.BASE_EMPRESA
-                                               AND UL.CODIGO_ALMOXARIFADO = REL.BASE_ALMOXARIFADO
+              -- and per company and warehouse, for the direct applications (no row for the others)
+              LEFT JOIN LATERAL (SELECT U.VALOR_UNITARIO
+                                   FROM KARVO_MAT.ULTIMA_ENTRADA_LOCAL(REL.BASE_MATERIAL, REL.BASE_EMPRESA,
+                                                                       REL.BASE_ALMOXARIFADO, CAST(:DATA_FINAL AS DATE)) U
+                                  WHERE :VALOR <> 0) UL ON TRUE
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_OBJETO_CUSTO, Z.CODIGO_FAMILIA, Z.CODIGO_MATERIAL
         HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken

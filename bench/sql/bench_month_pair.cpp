@@ -1,0 +1,116 @@
+// One month's report on two servers or databases, interleaved: the four
+// statements at both value bases (all filters), eight statements a round, run
+// one after the other on A and on B (the order alternating between rounds).
+// Prints each round's totals and the ratio B / A, min / median / max.
+//   bench_month_pair --a CONNINFO --b CONNINFO [--from YYYY-MM-DD --to YYYY-MM-DD] [--rounds N]
+// The period defaults to the last whole month before today.
+
+#include "StatementBench.h"
+#include "data/Database.h"
+#include "data/Query.h"
+#include "reports/sql/ReportStatements.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+#include <libpq-fe.h>
+
+namespace {
+
+using namespace consumo::bench;
+
+struct Connection {
+    PGconn *handle = nullptr;
+    explicit Connection(const QByteArray &conninfo) : handle(PQconnectdb(conninfo.constData())) {}
+    ~Connection() { PQfinish(handle); }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+};
+
+// Milliseconds of the eight statements on the attached connection; rows summed.
+double month(QDate from, QDate to, long &rows)
+{
+    const Filter all{QStringLiteral("all filters 0"), 0, 0};
+    stage(0);
+    double total = 0;
+    rows = 0;
+    for (const QString &name : {QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
+                                QStringLiteral("Q_RelatorioObjetoCusto"),
+                                QStringLiteral("Q_RelatorioObjetoCustoDetalhe")}) {
+        const QString sql = consumo::reportStatement(name);
+        for (int valor : {0, 1}) {
+            int n = 0;
+            total += timeIt(1, [&] {
+                consumo::Query q;
+                q.setSql(sql);
+                bind(q, valor, all, from, to);
+                q.open();
+                return q.rowCount();
+            }, n);
+            rows += n;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QByteArray a, b;
+    const QDate firstOfThisMonth = QDate::currentDate().addDays(1 - QDate::currentDate().day());
+    QDate from = firstOfThisMonth.addMonths(-1), to = firstOfThisMonth.addDays(-1);
+    int rounds = 3;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--a"))
+            a = args[i + 1].toUtf8();
+        else if (args[i] == QLatin1String("--b"))
+            b = args[i + 1].toUtf8();
+        else if (args[i] == QLatin1String("--from"))
+            from = QDate::fromString(args[i + 1], Qt::ISODate);
+        else if (args[i] == QLatin1String("--to"))
+            to = QDate::fromString(args[i + 1], Qt::ISODate);
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = args[i + 1].toInt();
+    }
+    if (a.isEmpty() || b.isEmpty() || !from.isValid() || !to.isValid() || rounds < 1) {
+        std::fprintf(stderr, "usage: bench_month_pair --a CONNINFO --b CONNINFO [--from DATE --to DATE] [--rounds N]\n");
+        return 2;
+    }
+    Connection ca(a), cb(b);
+    for (const Connection *c : {&ca, &cb}) {
+        if (PQstatus(c->handle) != CONNECTION_OK) {
+            std::fprintf(stderr, "%s", PQerrorMessage(c->handle));
+            return 1;
+        }
+    }
+    QTextStream out(stdout);
+    out << QStringLiteral("period %1 to %2\n").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+    consumo::Database db(QStringLiteral("Data_Base"));
+    QList<double> ratios;
+    try {
+        for (int r = 0; r < rounds; ++r) {
+            double ms[2] = {0, 0};
+            long rows[2] = {0, 0};
+            for (int k = 0; k < 2; ++k) {
+                const int side = (r % 2 == 0) ? k : 1 - k;
+                db.attach(side == 0 ? ca.handle : cb.handle);
+                ms[side] = month(from, to, rows[side]);
+                db.detach();
+            }
+            ratios << ms[1] / ms[0];
+            out << QStringLiteral("round %1: A %2 ms (%3 rows), B %4 ms (%5 rows), B / A %6\n")
+                       .arg(r + 1).arg(ms[0], 0, 'f', 0).arg(rows[0]).arg(ms[1], 0, 'f', 0).arg(rows[1])
+                       .arg(ms[1] / ms[0], 0, 'f', 2);
+            out.flush();
+        }
+    } catch (const std::exception &e) {
+        db.detach();
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    out << QStringLiteral("B / A min / median / max: %1\n").arg(minMedianMax(ratios));
+    return 0;
+}

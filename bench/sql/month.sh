@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# One month's report (the four statements at both value bases, all filters)
+# against the length of history and on a hot standby against its primary, with
+# bench_month_pair: each round runs both sides, the figure is B / A of the round,
+# min / median / max of the rounds. Never run by ./test.
+#   bench/sql/month.sh [BUILD_DIR] [SIZE] [ROUNDS]     (defaults: build, 2, 5)
+#   history   A: the demo of SIZE with 2 years of history, B: with 8 years at the
+#             same density a day (one private cluster, both databases)
+#   standby   A: the demo of SIZE on a primary, B: the same on its streaming standby
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-build}; size=${2:-2}; rounds=${3:-5}
+cd "$root"
+source scripts/cluster-env.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target bench_month_pair -j"$(nproc)" >/dev/null
+bench=$(realpath "$build/bench/sql/bench_month_pair")
+
+pgdir=$(mktemp -d /tmp/consumo-bench-pg.XXXXXX)
+sbdir=$(mktemp -d /tmp/consumo-bench-standby.XXXXXX)
+cleanup() {
+  "$root/scripts/pg-cluster.sh" stop "$pgdir"; "$root/scripts/pg-standby.sh" stop "$sbdir"
+  rm -rf "$pgdir" "$sbdir"
+}
+trap cleanup EXIT
+machine() { echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"; }
+
+echo "== history: 8 years against 2 (size $size)"
+(
+  use_private_cluster "$pgdir"
+  erp/load.sh consumo_2anos --fresh --demo "$size" --anos 2
+  erp/load.sh consumo_8anos --fresh --demo "$size" --anos 8
+  for db in consumo_2anos consumo_8anos; do psql -X -q -d "$db" -c "VACUUM ANALYZE"; done
+  machine
+  "$bench" --a "dbname=consumo_2anos" --b "dbname=consumo_8anos" --rounds "$rounds"
+)
+
+echo "== standby against primary (size $size)"
+(
+  eval "$("$root/scripts/pg-standby.sh" start "$sbdir")"
+  erp/load.sh consumo_bench --fresh --demo "$size"
+  psql -X -q -d consumo_bench -c "VACUUM ANALYZE"
+  "$root/scripts/pg-standby.sh" wait "$sbdir"
+  machine
+  "$bench" --a "$CONSUMO_PRIMARY dbname=consumo_bench" --b "$CONSUMO_STANDBY dbname=consumo_bench" --rounds "$rounds"
+)
