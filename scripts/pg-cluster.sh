@@ -33,7 +33,11 @@ full_page_writes = off
 shared_buffers = 512MB
 work_mem = 64MB
 maintenance_work_mem = 512MB
-max_connections = 60
+# the data is on solid-state storage or in memory: an index lookup costs little
+# more than a sequential read (the planner's default assumes spinning disks)
+random_page_cost = 1.1
+# room for the benchmark of the scratch list, which holds 100 other sessions open
+max_connections = 150
 CONF
     fi
     started=0

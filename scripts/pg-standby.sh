@@ -38,6 +38,8 @@ fsync = off
 full_page_writes = off
 shared_buffers = 128MB
 work_mem = 64MB
+# as in pg-cluster.sh (the standby takes the primary's settings with its copy)
+random_page_cost = 1.1
 max_connections = 30
 wal_level = replica
 max_wal_senders = 4

@@ -72,7 +72,7 @@ first_write() {
 INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1);
 SQL
 }
-sessions=${CONSUMO_BENCH_SESSIONS:-40}
+sessions=${CONSUMO_BENCH_SESSIONS:-100}
 alone=(); for _ in 1 2 3; do alone+=("$(first_write)"); done
 for _ in $(seq 1 "$sessions"); do
   psql -X -q -d consumo_bench -c "INSERT INTO karvo.clausula_in (chave, numero) SELECT 1, g FROM generate_series(1, 10000) g" \

@@ -3,6 +3,7 @@
 // one after the other on A and on B (the order alternating between rounds).
 // Prints each round's totals and the ratio B / A, min / median / max.
 //   bench_month_pair --a CONNINFO --b CONNINFO [--from YYYY-MM-DD --to YYYY-MM-DD] [--rounds N]
+//                    [--explain STATEMENT:VALOR]   (the plans of one statement on A and B instead)
 // The period defaults to the last whole month before today.
 
 #include "StatementBench.h"
@@ -11,6 +12,7 @@
 #include "reports/sql/ReportStatements.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QTextStream>
 #include <cstdio>
 #include <libpq-fe.h>
@@ -28,10 +30,11 @@ struct Connection {
 };
 
 // Milliseconds of the eight statements on the attached connection; rows summed.
-double month(QDate from, QDate to, long &rows)
+// Each statement's time is added to perStatement under its name and basis.
+double month(QDate from, QDate to, long &rows, QMap<QString, double> &perStatement)
 {
+    // every cost object: the scratch list is not read, so a read-only server runs it too
     const Filter all{QStringLiteral("all filters 0"), 0, 0};
-    stage(0);
     double total = 0;
     rows = 0;
     for (const QString &name : {QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
@@ -40,17 +43,32 @@ double month(QDate from, QDate to, long &rows)
         const QString sql = consumo::reportStatement(name);
         for (int valor : {0, 1}) {
             int n = 0;
-            total += timeIt(1, [&] {
+            const double ms = timeIt(1, [&] {
                 consumo::Query q;
                 q.setSql(sql);
                 bind(q, valor, all, from, to);
                 q.open();
                 return q.rowCount();
             }, n);
+            total += ms;
             rows += n;
+            perStatement[QStringLiteral("%1 valor %2").arg(name).arg(valor)] += ms;
         }
     }
     return total;
+}
+
+// EXPLAIN ANALYZE of one statement at one value basis on the attached connection.
+QString explain(const QString &name, int valor, QDate from, QDate to)
+{
+    consumo::Query q;
+    q.setSql(QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + consumo::reportStatement(name));
+    bind(q, valor, Filter{QString(), 0, 0}, from, to);
+    q.open();
+    QStringList lines;
+    for (; !q.eof(); q.next())
+        lines << q.field(0).asString();
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -62,6 +80,8 @@ int main(int argc, char **argv)
     const QDate firstOfThisMonth = QDate::currentDate().addDays(1 - QDate::currentDate().day());
     QDate from = firstOfThisMonth.addMonths(-1), to = firstOfThisMonth.addDays(-1);
     int rounds = 3;
+    QString explained;   // "STATEMENT:VALOR": print the plans of that statement instead
+
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--a"))
@@ -72,6 +92,8 @@ int main(int argc, char **argv)
             from = QDate::fromString(args[i + 1], Qt::ISODate);
         else if (args[i] == QLatin1String("--to"))
             to = QDate::fromString(args[i + 1], Qt::ISODate);
+        else if (args[i] == QLatin1String("--explain"))
+            explained = args[i + 1];
         else if (args[i] == QLatin1String("--rounds"))
             rounds = args[i + 1].toInt();
     }
@@ -89,7 +111,18 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << QStringLiteral("period %1 to %2\n").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
     consumo::Database db(QStringLiteral("Data_Base"));
+    if (!explained.isEmpty()) {
+        const QStringList parts = explained.split(QLatin1Char(':'));
+        for (const Connection *c : {&ca, &cb}) {
+            db.attach(c->handle);
+            out << (c == &ca ? "== A\n" : "== B\n")
+                << explain(parts.value(0), parts.value(1).toInt(), from, to) << '\n';
+            db.detach();
+        }
+        return 0;
+    }
     QList<double> ratios;
+    QMap<QString, double> perStatement[2];
     try {
         for (int r = 0; r < rounds; ++r) {
             double ms[2] = {0, 0};
@@ -97,7 +130,7 @@ int main(int argc, char **argv)
             for (int k = 0; k < 2; ++k) {
                 const int side = (r % 2 == 0) ? k : 1 - k;
                 db.attach(side == 0 ? ca.handle : cb.handle);
-                ms[side] = month(from, to, rows[side]);
+                ms[side] = month(from, to, rows[side], perStatement[side]);
                 db.detach();
             }
             ratios << ms[1] / ms[0];
@@ -112,5 +145,11 @@ int main(int argc, char **argv)
         return 1;
     }
     out << QStringLiteral("B / A min / median / max: %1\n").arg(minMedianMax(ratios));
+    out << QStringLiteral("per statement, all rounds: A ms, B ms, B / A\n");
+    for (auto it = perStatement[0].cbegin(); it != perStatement[0].cend(); ++it) {
+        const double b = perStatement[1].value(it.key());
+        out << QStringLiteral("  %1 %2 %3 %4\n").arg(it.key(), -40).arg(it.value(), 8, 'f', 0).arg(b, 8, 'f', 0)
+                   .arg(b / it.value(), 6, 'f', 2);
+    }
     return 0;
 }
