@@ -1,7 +1,8 @@
 // One month's report on two servers or databases, interleaved: the four
 // statements at both value bases (all filters), eight statements a round, run
 // one after the other on A and on B (the order alternating between rounds).
-// Prints each round's totals and the ratio B / A, min / median / max.
+// A first round warms both caches and is not counted. Prints each round's
+// totals and the ratio B / A, min / median / max.
 //   bench_month_pair --a CONNINFO --b CONNINFO [--from YYYY-MM-DD --to YYYY-MM-DD] [--rounds N]
 //                    [--explain STATEMENT:VALOR]   (the plans of one statement on A and B instead)
 // The period defaults to the last whole month before today.
@@ -124,6 +125,14 @@ int main(int argc, char **argv)
     QList<double> ratios;
     QMap<QString, double> perStatement[2];
     try {
+        // one round not counted: both servers read the month into their caches
+        for (const Connection *c : {&ca, &cb}) {
+            long rows = 0;
+            QMap<QString, double> ignored;
+            db.attach(c->handle);
+            month(from, to, rows, ignored);
+            db.detach();
+        }
         for (int r = 0; r < rounds; ++r) {
             double ms[2] = {0, 0};
             long rows[2] = {0, 0};

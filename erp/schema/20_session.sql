@@ -70,15 +70,19 @@ BEGIN
         SELECT (SELECT x.sessao FROM karvo.%1$I x WHERE x.sessao > ids.sessao ORDER BY x.sessao LIMIT 1)
           FROM ids
          WHERE ids.sessao IS NOT NULL),
+      -- the server's backends read once, not once for each id
+      vivas AS MATERIALIZED (
+        SELECT a.pid,
+               CASE WHEN a.backend_start IS NOT NULL THEN karvo.id_sessao(a.pid, a.backend_start) END AS sessao
+          FROM pg_stat_get_activity(NULL) a),
       encerradas AS (
         SELECT ids.sessao
           FROM ids
          WHERE CASE WHEN ids.sessao ~ '^[0-9]{1,9}\.[0-9]{1,18}$'
                     THEN NOT EXISTS (
-                           SELECT 1 FROM pg_stat_get_activity(NULL) a
-                            WHERE a.pid = split_part(ids.sessao, '.', 1)::integer
-                              AND (a.backend_start IS NULL
-                                   OR karvo.id_sessao(a.pid, a.backend_start) = ids.sessao))
+                           SELECT 1 FROM vivas v
+                            WHERE v.pid = split_part(ids.sessao, '.', 1)::integer
+                              AND (v.sessao IS NULL OR v.sessao = ids.sessao))
                     ELSE false END)
       DELETE FROM karvo.%1$I s
        WHERE s.ctid IN (SELECT x.ctid FROM karvo.%1$I x
