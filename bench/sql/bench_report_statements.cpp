@@ -4,8 +4,10 @@
 // movements with exactly the joins, grouping and order its all-filters result
 // needs, no switch, no code test, no value rule: juncao/; run without parallel
 // workers, as the statements run). Each case runs
-// --repeat times; the best time counts.
-//   bench_report_statements [--repeat N] [--material CODE] [--cost-object CODE]
+// --repeat times; the best time counts. With --rounds N, only the all-filters
+// statements against their join floors instead: N rounds of the pair, the ratio
+// of each round, min / median / max.
+//   bench_report_statements [--repeat N] [--material CODE] [--cost-object CODE] [--rounds N]
 
 #include "StatementBench.h"
 #include "data/Database.h"
@@ -46,12 +48,57 @@ QString joinFloor(const QString &statement, int valor)
     return sql;
 }
 
+// Time of one serial run of a statement (all filters), in milliseconds.
+double serialRun(const QString &sql, int valor, const std::pair<QDate, QDate> &period, int &rows)
+{
+    // Serial, as the statements are: they read KARVO.CLAUSULA_IN, whose
+    // session function is parallel unsafe, so they never get workers.
+    setting(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
+    const double ms = timeIt(1, [&] {
+        consumo::Query q;
+        q.setSql(sql);
+        bind(q, valor, Filter{QString(), 0, 0}, period.first, period.second);
+        q.open();
+        return q.rowCount();
+    }, rows);
+    setting(QStringLiteral("RESET max_parallel_workers_per_gather"));
+    return ms;
+}
+
+// Each all-filters statement against its join floor, one pair a round.
+void joinFloorRounds(int rounds, const std::pair<QDate, QDate> &period, QTextStream &out)
+{
+    stage(0);
+    for (const QString &name : {QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
+                                QStringLiteral("Q_RelatorioObjetoCusto"),
+                                QStringLiteral("Q_RelatorioObjetoCustoDetalhe")}) {
+        const QString sql = consumo::reportStatement(name);
+        for (int valor : {0, 1}) {
+            const QString floorOfJoins = joinFloor(name, valor);
+            QList<double> ratios;
+            QStringList times;
+            int rows = 0, floorRows = 0;
+            for (int r = 0; r < rounds; ++r) {
+                const double floorMs = serialRun(floorOfJoins, valor, period, floorRows);
+                const double ms = serialRun(sql, valor, period, rows);
+                ratios << ms / floorMs;
+                times << QStringLiteral("%1/%2").arg(ms, 0, 'f', 0).arg(floorMs, 0, 'f', 0);
+            }
+            out << QStringLiteral("%1 valor %2: %3 rows (floor %4), ms statement/floor %5, x joins %6\n")
+                       .arg(name).arg(valor).arg(rows).arg(floorRows).arg(times.join(QLatin1Char(' ')))
+                       .arg(minMedianMax(ratios));
+            out.flush();
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     int repeat = 3;
+    int rounds = 0;
     // the demo's two years up to today
     const std::pair<QDate, QDate> period{QDate::currentDate().addDays(-729), QDate::currentDate()};
     Filter material{QStringLiteral("one material"), 5, 0};
@@ -64,6 +111,8 @@ int main(int argc, char **argv)
             material.material = args[i + 1].toDouble();
         else if (args[i] == QLatin1String("--cost-object"))
             costObject.costObject = args[i + 1].toDouble();
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = args[i + 1].toInt();
     }
 
     PGconn *conn = PQconnectdb("");
@@ -78,6 +127,12 @@ int main(int argc, char **argv)
         db.attach(conn);
         QTextStream out(stdout);
         try {
+            if (rounds > 0) {
+                joinFloorRounds(rounds, period, out);
+                db.detach();
+                PQfinish(conn);
+                return 0;
+            }
             int rows = 0;
             const QString floorSql = readResource(QStringLiteral(":/bench/floor.sql"));
             const double floorMs = timeIt(repeat, [&] {

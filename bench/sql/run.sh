@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Benchmark of the report statements on the large data set, in a cluster of its own.
-#   bench/sql/run.sh [BUILD_DIR] [SIZE]     (defaults: build, 50 = over a million stock movements)
+#   bench/sql/run.sh [BUILD_DIR] [SIZE] [OPTIONS...]     (defaults: build, 50 = over a million stock movements)
+# OPTIONS go to the program (--rounds 3: only the all-filters statements against
+# their join floors, three rounds).
 # Builds bench_report_statements, starts a private cluster, generates the data
 # set (a few minutes), runs the program and prints its table. Never run by ./test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build}; size=${2:-50}
+shift $(( $# < 2 ? $# : 2 ))
 cd "$root"
 source scripts/cluster-env.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -19,4 +22,4 @@ echo "generating the data set (size $size)..." >&2
 erp/load.sh consumo_bench --fresh --demo "$size"
 psql -X -q -d consumo_bench -c "VACUUM ANALYZE"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"
-PGDATABASE=consumo_bench "$(find "$build" -name bench_report_statements -type f -perm -u+x | head -1)" --repeat 2
+PGDATABASE=consumo_bench "$(find "$build" -name bench_report_statements -type f -perm -u+x | head -1)" --repeat 2 "$@"

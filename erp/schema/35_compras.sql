@@ -5,10 +5,13 @@
 --                                                     purchases by day
 -- A purchase is an item of an incoming invoice; one without its invoice
 -- (or, for the running sums, without its warehouse) counts nowhere.
+-- The trigger functions run with the owner's rights: whoever may write the
+-- invoices, their items or the warehouses keeps these up to date without
+-- rights of their own on them, and nobody else can write them.
 
 -- ------------------------------------------------ the invoice beside its items
 CREATE FUNCTION karvo_mat.item_entrada_da_nota() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   -- no invoice: both NULL
   SELECT n.data_entrada, n.codigo_empresa
@@ -35,14 +38,14 @@ LANGUAGE sql AS $$
 $$;
 
 CREATE FUNCTION karvo_mat.notas_entrada_inseridas() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(SELECT n.sequencial_nota_entrada FROM novas n));
   RETURN NULL;
 END
 $$;
 CREATE FUNCTION karvo_mat.notas_entrada_alteradas() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(
     SELECT d.sequencial_nota_entrada
@@ -55,7 +58,7 @@ BEGIN
 END
 $$;
 CREATE FUNCTION karvo_mat.notas_entrada_removidas() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(SELECT o.sequencial_nota_entrada FROM antigas o));
   RETURN NULL;
@@ -73,7 +76,7 @@ CREATE TRIGGER notas_entrada_removidas AFTER DELETE ON karvo_mat.nota_entrada
   FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.notas_entrada_removidas();
 
 CREATE FUNCTION karvo_mat.notas_entrada_esvaziadas() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   UPDATE karvo_mat.item_entrada SET data_entrada = NULL WHERE data_entrada IS NOT NULL
                                                            OR codigo_empresa_nota IS NOT NULL;
@@ -126,14 +129,14 @@ END
 $$;
 
 CREATE FUNCTION karvo_mat.itens_entrada_inseridos() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT DISTINCT n.codigo_material FROM novos n));
   RETURN NULL;
 END
 $$;
 CREATE FUNCTION karvo_mat.itens_entrada_alterados() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT o.codigo_material FROM antigos o
                                                 UNION SELECT n.codigo_material FROM novos n));
@@ -141,7 +144,7 @@ BEGIN
 END
 $$;
 CREATE FUNCTION karvo_mat.itens_entrada_removidos() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT DISTINCT o.codigo_material FROM antigos o));
   RETURN NULL;
@@ -166,14 +169,14 @@ LANGUAGE sql AS $$
      WHERE i.codigo_almoxarifado = ANY (p_almoxarifados)));
 $$;
 CREATE FUNCTION karvo_mat.almoxarifados_inseridos() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(SELECT n.codigo_almoxarifado FROM novos n));
   RETURN NULL;
 END
 $$;
 CREATE FUNCTION karvo_mat.almoxarifados_alterados() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(
     SELECT d.codigo_almoxarifado
@@ -186,7 +189,7 @@ BEGIN
 END
 $$;
 CREATE FUNCTION karvo_mat.almoxarifados_removidos() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(SELECT o.codigo_almoxarifado FROM antigos o));
   RETURN NULL;
@@ -204,7 +207,7 @@ CREATE TRIGGER almoxarifados_removidos AFTER DELETE ON karvo_mat.almoxarifado
 
 -- Emptied: every material again.
 CREATE FUNCTION karvo_mat.custo_medio_recalculado_todo() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
   PERFORM karvo_mat.recalcula_custo_medio(ARRAY(
     SELECT DISTINCT c.codigo_material FROM karvo_mat.custo_medio_acumulado c

@@ -71,6 +71,8 @@ QString read(PGconn *conn, const PrivateTable &t) { return column(conn, QString:
 
 // A login of its own for the suite: an ERP user who is not a superuser.
 const char *const kClientRole = "erpserver_cliente";
+// A writer of the purchases with rights on their tables only.
+const char *const kWriterRole = "erpserver_compras";
 
 } // namespace
 
@@ -117,6 +119,11 @@ void TestErpServer::initTestCase()
     m_db->exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
                               "CREATE ROLE %1 LOGIN; END IF; END $$; GRANT karvo_user TO %1; "
                               "CREATE SCHEMA cliente AUTHORIZATION %1").arg(QLatin1String(kClientRole)));
+    m_db->exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                              "CREATE ROLE %1 NOLOGIN; END IF; END $$; GRANT %1 TO current_user; "
+                              "GRANT USAGE ON SCHEMA karvo_mat TO %1; "
+                              "GRANT SELECT, INSERT, UPDATE, DELETE, TRUNCATE ON karvo_mat.nota_entrada, "
+                              "karvo_mat.item_entrada, karvo_mat.almoxarifado TO %1").arg(QLatin1String(kWriterRole)));
 }
 
 PgConnPtr TestErpServer::connectAsClient() const
@@ -494,14 +501,21 @@ void TestErpServer::valuationsFollowWrites_data()
 }
 
 // The ERP's writes keep what the valuations read beside the purchases: each
-// value equals its definition over the purchase tables after any of them.
+// value equals its definition over the purchase tables after any of them, the
+// writer holding rights on those tables only.
 void TestErpServer::valuationsFollowWrites()
 {
     QFETCH(QString, writes);
     PgConnPtr c = m_db->connect();
     TestDatabase::exec(c.get(), QStringLiteral("BEGIN"));
-    if (!writes.isEmpty())
-        TestDatabase::exec(c.get(), writes);
+    TestDatabase::exec(c.get(), QStringLiteral("SET ROLE %1").arg(QLatin1String(kWriterRole)));
+    try {
+        if (!writes.isEmpty())
+            TestDatabase::exec(c.get(), writes);
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
+    TestDatabase::exec(c.get(), QStringLiteral("RESET ROLE"));
     const QString mismatches = column(c.get(), QString::fromLatin1(kValuationMismatches));
     TestDatabase::exec(c.get(), QStringLiteral("ROLLBACK"));
     QCOMPARE(mismatches, QString());
