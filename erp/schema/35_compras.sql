@@ -37,43 +37,38 @@ LANGUAGE sql AS $$
    WHERE i.sequencial_nota_entrada = ANY (p_notas);
 $$;
 
-CREATE FUNCTION karvo_mat.notas_entrada_inseridas() RETURNS trigger
+-- Each trigger function below serves the three events of its table; it reads
+-- only the transition tables ("antigas"/"antigos" old rows, "novas"/"novos" new
+-- rows) that the event's trigger declares.
+CREATE FUNCTION karvo_mat.notas_entrada_mudaram() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
-  PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(SELECT n.sequencial_nota_entrada FROM novas n));
-  RETURN NULL;
-END
-$$;
-CREATE FUNCTION karvo_mat.notas_entrada_alteradas() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-BEGIN
-  PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(
-    SELECT d.sequencial_nota_entrada
-      FROM ((SELECT o.sequencial_nota_entrada, o.data_entrada, o.codigo_empresa FROM antigas o
-             EXCEPT SELECT n.sequencial_nota_entrada, n.data_entrada, n.codigo_empresa FROM novas n)
-            UNION
-            (SELECT n.sequencial_nota_entrada, n.data_entrada, n.codigo_empresa FROM novas n
-             EXCEPT SELECT o.sequencial_nota_entrada, o.data_entrada, o.codigo_empresa FROM antigas o)) d));
-  RETURN NULL;
-END
-$$;
-CREATE FUNCTION karvo_mat.notas_entrada_removidas() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-BEGIN
-  PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(SELECT o.sequencial_nota_entrada FROM antigas o));
+  IF TG_OP = 'INSERT' THEN
+    PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(SELECT n.sequencial_nota_entrada FROM novas n));
+  ELSIF TG_OP = 'DELETE' THEN
+    PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(SELECT o.sequencial_nota_entrada FROM antigas o));
+  ELSE
+    PERFORM karvo_mat.notas_entrada_nos_itens(ARRAY(
+      SELECT d.sequencial_nota_entrada
+        FROM ((SELECT o.sequencial_nota_entrada, o.data_entrada, o.codigo_empresa FROM antigas o
+               EXCEPT SELECT n.sequencial_nota_entrada, n.data_entrada, n.codigo_empresa FROM novas n)
+              UNION
+              (SELECT n.sequencial_nota_entrada, n.data_entrada, n.codigo_empresa FROM novas n
+               EXCEPT SELECT o.sequencial_nota_entrada, o.data_entrada, o.codigo_empresa FROM antigas o)) d));
+  END IF;
   RETURN NULL;
 END
 $$;
 
 CREATE TRIGGER notas_entrada_inseridas AFTER INSERT ON karvo_mat.nota_entrada
   REFERENCING NEW TABLE AS novas
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.notas_entrada_inseridas();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.notas_entrada_mudaram();
 CREATE TRIGGER notas_entrada_alteradas AFTER UPDATE ON karvo_mat.nota_entrada
   REFERENCING OLD TABLE AS antigas NEW TABLE AS novas
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.notas_entrada_alteradas();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.notas_entrada_mudaram();
 CREATE TRIGGER notas_entrada_removidas AFTER DELETE ON karvo_mat.nota_entrada
   REFERENCING OLD TABLE AS antigas
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.notas_entrada_removidas();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.notas_entrada_mudaram();
 
 CREATE FUNCTION karvo_mat.notas_entrada_esvaziadas() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
@@ -128,37 +123,29 @@ BEGIN
 END
 $$;
 
-CREATE FUNCTION karvo_mat.itens_entrada_inseridos() RETURNS trigger
+CREATE FUNCTION karvo_mat.itens_entrada_mudaram() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
-  PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT DISTINCT n.codigo_material FROM novos n));
-  RETURN NULL;
-END
-$$;
-CREATE FUNCTION karvo_mat.itens_entrada_alterados() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-BEGIN
-  PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT o.codigo_material FROM antigos o
-                                                UNION SELECT n.codigo_material FROM novos n));
-  RETURN NULL;
-END
-$$;
-CREATE FUNCTION karvo_mat.itens_entrada_removidos() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-BEGIN
-  PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT DISTINCT o.codigo_material FROM antigos o));
+  IF TG_OP = 'INSERT' THEN
+    PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT DISTINCT n.codigo_material FROM novos n));
+  ELSIF TG_OP = 'DELETE' THEN
+    PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT DISTINCT o.codigo_material FROM antigos o));
+  ELSE
+    PERFORM karvo_mat.recalcula_custo_medio(ARRAY(SELECT o.codigo_material FROM antigos o
+                                                  UNION SELECT n.codigo_material FROM novos n));
+  END IF;
   RETURN NULL;
 END
 $$;
 CREATE TRIGGER itens_entrada_inseridos AFTER INSERT ON karvo_mat.item_entrada
   REFERENCING NEW TABLE AS novos
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.itens_entrada_inseridos();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.itens_entrada_mudaram();
 CREATE TRIGGER itens_entrada_alterados AFTER UPDATE ON karvo_mat.item_entrada
   REFERENCING OLD TABLE AS antigos NEW TABLE AS novos
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.itens_entrada_alterados();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.itens_entrada_mudaram();
 CREATE TRIGGER itens_entrada_removidos AFTER DELETE ON karvo_mat.item_entrada
   REFERENCING OLD TABLE AS antigos
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.itens_entrada_removidos();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.itens_entrada_mudaram();
 
 -- A warehouse added, moved to another company or removed: its materials again.
 CREATE FUNCTION karvo_mat.recalcula_custo_medio_almoxarifados(p_almoxarifados numeric[]) RETURNS void
@@ -168,42 +155,34 @@ LANGUAGE sql AS $$
       FROM karvo_mat.item_entrada i
      WHERE i.codigo_almoxarifado = ANY (p_almoxarifados)));
 $$;
-CREATE FUNCTION karvo_mat.almoxarifados_inseridos() RETURNS trigger
+CREATE FUNCTION karvo_mat.almoxarifados_mudaram() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
 BEGIN
-  PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(SELECT n.codigo_almoxarifado FROM novos n));
-  RETURN NULL;
-END
-$$;
-CREATE FUNCTION karvo_mat.almoxarifados_alterados() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-BEGIN
-  PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(
-    SELECT d.codigo_almoxarifado
-      FROM ((SELECT o.codigo_almoxarifado, o.codigo_empresa FROM antigos o
-             EXCEPT SELECT n.codigo_almoxarifado, n.codigo_empresa FROM novos n)
-            UNION
-            (SELECT n.codigo_almoxarifado, n.codigo_empresa FROM novos n
-             EXCEPT SELECT o.codigo_almoxarifado, o.codigo_empresa FROM antigos o)) d));
-  RETURN NULL;
-END
-$$;
-CREATE FUNCTION karvo_mat.almoxarifados_removidos() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
-BEGIN
-  PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(SELECT o.codigo_almoxarifado FROM antigos o));
+  IF TG_OP = 'INSERT' THEN
+    PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(SELECT n.codigo_almoxarifado FROM novos n));
+  ELSIF TG_OP = 'DELETE' THEN
+    PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(SELECT o.codigo_almoxarifado FROM antigos o));
+  ELSE
+    PERFORM karvo_mat.recalcula_custo_medio_almoxarifados(ARRAY(
+      SELECT d.codigo_almoxarifado
+        FROM ((SELECT o.codigo_almoxarifado, o.codigo_empresa FROM antigos o
+               EXCEPT SELECT n.codigo_almoxarifado, n.codigo_empresa FROM novos n)
+              UNION
+              (SELECT n.codigo_almoxarifado, n.codigo_empresa FROM novos n
+               EXCEPT SELECT o.codigo_almoxarifado, o.codigo_empresa FROM antigos o)) d));
+  END IF;
   RETURN NULL;
 END
 $$;
 CREATE TRIGGER almoxarifados_inseridos AFTER INSERT ON karvo_mat.almoxarifado
   REFERENCING NEW TABLE AS novos
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.almoxarifados_inseridos();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.almoxarifados_mudaram();
 CREATE TRIGGER almoxarifados_alterados AFTER UPDATE ON karvo_mat.almoxarifado
   REFERENCING OLD TABLE AS antigos NEW TABLE AS novos
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.almoxarifados_alterados();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.almoxarifados_mudaram();
 CREATE TRIGGER almoxarifados_removidos AFTER DELETE ON karvo_mat.almoxarifado
   REFERENCING OLD TABLE AS antigos
-  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.almoxarifados_removidos();
+  FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.almoxarifados_mudaram();
 
 -- Emptied: every material again.
 CREATE FUNCTION karvo_mat.custo_medio_recalculado_todo() RETURNS trigger
