@@ -7,7 +7,7 @@
 // --repeat times; the best time counts. With --rounds N, only the all-filters
 // statements against their join floors instead: N rounds of the pair, the ratio
 // of each round, min / median / max.
-//   bench_report_statements [--repeat N] [--material CODE] [--cost-object CODE] [--rounds N]
+//   bench_report_statements [--repeat N] [--material CODE] [--cost-object CODE] [--rounds N [--only STATEMENT]]
 
 #include "StatementBench.h"
 #include "data/Database.h"
@@ -66,12 +66,14 @@ double serialRun(const QString &sql, int valor, const std::pair<QDate, QDate> &p
 }
 
 // Each all-filters statement against its join floor, one pair a round.
-void joinFloorRounds(int rounds, const std::pair<QDate, QDate> &period, QTextStream &out)
+void joinFloorRounds(int rounds, const std::pair<QDate, QDate> &period, const QString &only, QTextStream &out)
 {
     stage(0);
     for (const QString &name : {QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
                                 QStringLiteral("Q_RelatorioObjetoCusto"),
                                 QStringLiteral("Q_RelatorioObjetoCustoDetalhe")}) {
+        if (!only.isEmpty() && name != only)
+            continue;
         const QString sql = consumo::reportStatement(name);
         for (int valor : {0, 1}) {
             const QString floorOfJoins = joinFloor(name, valor);
@@ -99,6 +101,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int repeat = 3;
     int rounds = 0;
+    QString only;   // with --rounds: that statement alone
     // the demo's two years up to today
     const std::pair<QDate, QDate> period{QDate::currentDate().addDays(-729), QDate::currentDate()};
     Filter material{QStringLiteral("one material"), 5, 0};
@@ -113,6 +116,8 @@ int main(int argc, char **argv)
             costObject.costObject = args[i + 1].toDouble();
         else if (args[i] == QLatin1String("--rounds"))
             rounds = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
     }
 
     PGconn *conn = PQconnectdb("");
@@ -128,7 +133,7 @@ int main(int argc, char **argv)
         QTextStream out(stdout);
         try {
             if (rounds > 0) {
-                joinFloorRounds(rounds, period, out);
+                joinFloorRounds(rounds, period, only, out);
                 db.detach();
                 PQfinish(conn);
                 return 0;

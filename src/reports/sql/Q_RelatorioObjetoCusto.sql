@@ -84,11 +84,13 @@ SELECT /*PRG# 7823*/
                        ) REL
 
               -- @include partes/ultima_entrada.sql
-              -- and per company and warehouse, for the direct applications only
+              -- and per company and warehouse, for the direct applications only (OFFSET 0
+              -- keeps the test of the row's type before the lookup, not after it)
               LEFT JOIN LATERAL (SELECT U.VALOR_UNITARIO
                                    FROM KARVO_MAT.ULTIMA_ENTRADA_LOCAL(REL.BASE_MATERIAL, REL.BASE_EMPRESA,
                                                                        REL.BASE_ALMOXARIFADO, CAST(:DATA_FINAL AS DATE)) U
-                                  WHERE :VALOR <> 0 AND REL.TIPO = 'A') UL ON TRUE
+                                  WHERE :VALOR <> 0 AND REL.TIPO = 'A'
+                                 OFFSET 0) UL ON TRUE
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_OBJETO_CUSTO, Z.CODIGO_FAMILIA, Z.CODIGO_MATERIAL
         HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken
