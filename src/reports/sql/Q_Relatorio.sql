@@ -64,6 +64,9 @@ SELECT /*PRG# 7823*/
                     -- @chaves
                            V.CODIGO_FAMILIA CODIGO_FAMILIA,
                            CASE WHEN :EXIBE_OBJETO = 1 THEN V.CODIGO_OBJETO_CUSTO ELSE NULL END CODIGO_OBJETO_CUSTO,
+                    -- @valor_local
+                           CAST(NULL AS NUMERIC)
+                    -- @busca_local
                     -- @notas
                             -- services, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql

@@ -72,6 +72,9 @@ SELECT /*PRG# 7823*/
                            V.CODIGO_FAMILIA CODIGO_FAMILIA,
                            CASE WHEN :EXIBE_OBJETO = 1 THEN V.CODIGO_OBJETO_CUSTO ELSE NULL END CODIGO_OBJETO_CUSTO,
                            V.CODIGO_EMPENHO CODIGO_EMPENHO,
+                    -- @valor_local
+                           CAST(NULL AS NUMERIC)
+                    -- @busca_local
                     -- @notas
                             -- materials and services, joined through the warehouse of the item
                             -- @include partes/nota_entrada_colunas.sql

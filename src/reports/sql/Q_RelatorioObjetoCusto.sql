@@ -39,9 +39,10 @@ SELECT /*PRG# 7823*/
                        REL.CODIGO_FAMILIA,
                        REL.CODIGO_MATERIAL,
                        REL.QUANTIDADE,
+                       -- a direct application at its own last purchase by company and warehouse, else the material's
                        -- @begin partes/valor.sql
                        -- @aplicacao
-                       CASE WHEN COALESCE(UL.VALOR_UNITARIO, 0) = 0 THEN COALESCE(UE.VALOR_UNITARIO, 0) ELSE UL.VALOR_UNITARIO END
+                       CASE WHEN COALESCE(REL.BASE_VALOR_LOCAL, 0) = 0 THEN COALESCE(UE.VALOR_UNITARIO, 0) ELSE REL.BASE_VALOR_LOCAL END
                        -- @end
                   FROM (
                     -- @begin partes/requisicao_material.sql
@@ -66,6 +67,15 @@ SELECT /*PRG# 7823*/
                     -- @chaves
                            V.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
                            CASE WHEN :EXIBE_FAMILIA = 1 THEN V.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
+                    -- @valor_local
+                           UL.VALOR_UNITARIO
+                    -- @busca_local
+                           -- the last purchase by the invoice's company into the warehouse of the value
+                           LEFT JOIN LATERAL (SELECT U.VALOR_UNITARIO
+                                                FROM KARVO_MAT.ULTIMA_ENTRADA_LOCAL(V.CODIGO_MATERIAL, V.CODIGO_EMPRESA_NOTA,
+                                                                                    V.CODIGO_ALMOXARIFADO_VALOR,
+                                                                                    CAST(:DATA_FINAL AS DATE)) U
+                                               WHERE :VALOR <> 0) UL ON TRUE
                     -- @notas
                             -- services, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql
@@ -84,13 +94,6 @@ SELECT /*PRG# 7823*/
                        ) REL
 
               -- @include partes/ultima_entrada.sql
-              -- and per company and warehouse, for the direct applications only (OFFSET 0
-              -- keeps the test of the row's type before the lookup, not after it)
-              LEFT JOIN LATERAL (SELECT U.VALOR_UNITARIO
-                                   FROM KARVO_MAT.ULTIMA_ENTRADA_LOCAL(REL.BASE_MATERIAL, REL.BASE_EMPRESA,
-                                                                       REL.BASE_ALMOXARIFADO, CAST(:DATA_FINAL AS DATE)) U
-                                  WHERE :VALOR <> 0 AND REL.TIPO = 'A'
-                                 OFFSET 0) UL ON TRUE
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_OBJETO_CUSTO, Z.CODIGO_FAMILIA, Z.CODIGO_MATERIAL
         HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken

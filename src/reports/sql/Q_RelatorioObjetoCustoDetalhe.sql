@@ -74,6 +74,9 @@ SELECT /*PRG# 7823*/
                            V.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
                            V.CODIGO_EMPENHO CODIGO_EMPENHO,
                            CASE WHEN :EXIBE_FAMILIA = 1 THEN V.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
+                    -- @valor_local
+                           CAST(NULL AS NUMERIC)
+                    -- @busca_local
                     -- @notas
                             -- materials and services, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql

@@ -9,9 +9,11 @@ SELECT 'A' TIPO,
        V.QUANTIDADE BASE_QUANTIDADE,
        V.CODIGO_MATERIAL BASE_MATERIAL,
        V.CODIGO_EMPRESA_NOTA BASE_EMPRESA,
-       V.CODIGO_ALMOXARIFADO_VALOR BASE_ALMOXARIFADO
+       V.CODIGO_ALMOXARIFADO_VALOR BASE_ALMOXARIFADO,
+       {{valor_local}} BASE_VALOR_LOCAL   -- a value the statement looks up for direct applications alone
   FROM (
 {{notas}}
        ) V
+{{busca_local}}
  WHERE (CASE WHEN :VALOR = 0 THEN V.VALOR ELSE V.QUANTIDADE END) IS NOT NULL   -- a value at last purchase is null only with its quantity
    -- @include filtro_objetos_custo.sql coluna=V.CODIGO_OBJETO_CUSTO
