@@ -8,8 +8,6 @@ SELECT 'A' TIPO,
        V.VALOR VALOR,
        V.QUANTIDADE BASE_QUANTIDADE,
        V.CODIGO_MATERIAL BASE_MATERIAL,
-       V.CODIGO_EMPRESA_NOTA BASE_EMPRESA,
-       V.CODIGO_ALMOXARIFADO_VALOR BASE_ALMOXARIFADO,
        {{valor_local}} BASE_VALOR_LOCAL   -- a value the statement looks up for direct applications alone
   FROM (
 {{notas}}
