@@ -18,6 +18,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build}; size=${2:-18}
 cd "$root"
 source scripts/cluster-env.sh
+source bench/bench-common.sh
 cmake --build "$build" --target consumo-relatorio -j2 >/dev/null
 program=$(realpath "$build/cli/consumo-relatorio")
 
@@ -30,10 +31,8 @@ cleanup() {
 }
 trap cleanup EXIT
 use_private_cluster "$pgdir"
-echo "generating the data set (size $size)..." >&2
-erp/load.sh consumo_bench --fresh --demo "$size"
-psql -X -q -d consumo_bench -c "VACUUM ANALYZE"
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"
+load_demo consumo_bench "$size"
+machine
 export LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen
 conn="host=$PGHOST port=$PGPORT user=$PGUSER dbname=consumo_bench"
 

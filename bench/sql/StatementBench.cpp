@@ -7,6 +7,14 @@
 
 namespace consumo::bench {
 
+const QStringList &reportStatementNames()
+{
+    static const QStringList names{QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
+                                   QStringLiteral("Q_RelatorioObjetoCusto"),
+                                   QStringLiteral("Q_RelatorioObjetoCustoDetalhe")};
+    return names;
+}
+
 void stage(double costObject)
 {
     Query clear;

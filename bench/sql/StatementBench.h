@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace consumo {
@@ -16,6 +17,8 @@ struct Filter {
     double costObject = 0;   // with its descendants; 0 = every cost object
 };
 
+// The four report statements, in the order the benchmarks print them.
+const QStringList &reportStatementNames();
 // The scratch list of the session holds costObject alone (nothing for 0).
 void stage(double costObject);
 // Binds a report statement (or a join floor) for the period, value basis and filter;

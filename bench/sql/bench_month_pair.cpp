@@ -38,9 +38,7 @@ double month(QDate from, QDate to, long &rows, QMap<QString, double> &perStateme
     const Filter all{QStringLiteral("all filters 0"), 0, 0};
     double total = 0;
     rows = 0;
-    for (const QString &name : {QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
-                                QStringLiteral("Q_RelatorioObjetoCusto"),
-                                QStringLiteral("Q_RelatorioObjetoCustoDetalhe")}) {
+    for (const QString &name : reportStatementNames()) {
         const QString sql = consumo::reportStatement(name);
         for (int valor : {0, 1}) {
             int n = 0;

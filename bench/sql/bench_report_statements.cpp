@@ -48,13 +48,13 @@ QString joinFloor(const QString &statement, int valor)
     return sql;
 }
 
-// Time of one serial run of a statement (all filters), in milliseconds.
-double serialRun(const QString &sql, int valor, const std::pair<QDate, QDate> &period, int &rows)
+// Best time of serial runs of a statement (all filters), in milliseconds.
+double serialRun(const QString &sql, int valor, const std::pair<QDate, QDate> &period, int &rows, int repeat = 1)
 {
     // Serial, as the statements are: they read KARVO.CLAUSULA_IN, whose
     // session function is parallel unsafe, so they never get workers.
     setting(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
-    const double ms = timeIt(1, [&] {
+    const double ms = timeIt(repeat, [&] {
         consumo::Query q;
         q.setSql(sql);
         bind(q, valor, Filter{QString(), 0, 0}, period.first, period.second);
@@ -69,9 +69,7 @@ double serialRun(const QString &sql, int valor, const std::pair<QDate, QDate> &p
 void joinFloorRounds(int rounds, const std::pair<QDate, QDate> &period, const QString &only, QTextStream &out)
 {
     stage(0);
-    for (const QString &name : {QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
-                                QStringLiteral("Q_RelatorioObjetoCusto"),
-                                QStringLiteral("Q_RelatorioObjetoCustoDetalhe")}) {
+    for (const QString &name : reportStatementNames()) {
         if (!only.isEmpty() && name != only)
             continue;
         const QString sql = consumo::reportStatement(name);
@@ -153,26 +151,12 @@ int main(int argc, char **argv)
                        .arg(QStringLiteral("filter"), -27).arg(QStringLiteral("rows"), 8)
                        .arg(QStringLiteral("ms"), 9).arg(QStringLiteral("x floor"), 8)
                        .arg(QStringLiteral("all/this"), 9).arg(QStringLiteral("x joins"), 8);
-            const QStringList statements{QStringLiteral("Q_Relatorio"), QStringLiteral("Q_RelatorioDetalhe"),
-                                         QStringLiteral("Q_RelatorioObjetoCusto"),
-                                         QStringLiteral("Q_RelatorioObjetoCustoDetalhe")};
             const Filter all{QStringLiteral("all filters 0"), 0, 0};
-            for (const QString &name : statements) {
+            for (const QString &name : reportStatementNames()) {
                 const QString sql = consumo::reportStatement(name);
                 for (int valor : {0, 1}) {
                     stage(0);
-                    const QString floorOfJoins = joinFloor(name, valor);
-                    // Serial, as the statements are: they read KARVO.CLAUSULA_IN, whose
-                    // session function is parallel unsafe, so they never get workers.
-                    setting(QStringLiteral("SET max_parallel_workers_per_gather = 0"));
-                    const double joinsMs = timeIt(repeat, [&] {
-                        consumo::Query q;
-                        q.setSql(floorOfJoins);
-                        bind(q, valor, all, period.first, period.second);
-                        q.open();
-                        return q.rowCount();
-                    }, rows);
-                    setting(QStringLiteral("RESET max_parallel_workers_per_gather"));
+                    const double joinsMs = serialRun(joinFloor(name, valor), valor, period, rows, repeat);
                     out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                                .arg(name, -30).arg(valor, -6).arg(QStringLiteral("join floor"), -27).arg(rows, 8)
                                .arg(joinsMs, 9, 'f', 0).arg(joinsMs / floorMs, 8, 'f', 1);

@@ -12,6 +12,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build}; size=${2:-2}; rounds=${3:-5}
 cd "$root"
 source scripts/cluster-env.sh
+source bench/bench-common.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target bench_month_pair -j"$(nproc)" >/dev/null
 bench=$(realpath "$build/bench/sql/bench_month_pair")
@@ -23,14 +24,12 @@ cleanup() {
   rm -rf "$pgdir" "$sbdir"
 }
 trap cleanup EXIT
-machine() { echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"; }
 
 echo "== history: 8 years against 2 (size $size)"
 (
   use_private_cluster "$pgdir"
-  erp/load.sh consumo_2anos --fresh --demo "$size" --anos 2
-  erp/load.sh consumo_8anos --fresh --demo "$size" --anos 8
-  for db in consumo_2anos consumo_8anos; do psql -X -q -d "$db" -c "VACUUM ANALYZE"; done
+  load_demo consumo_2anos "$size" --anos 2
+  load_demo consumo_8anos "$size" --anos 8
   machine
   "$bench" --a "dbname=consumo_2anos" --b "dbname=consumo_8anos" --rounds "$rounds"
 )
@@ -38,8 +37,7 @@ echo "== history: 8 years against 2 (size $size)"
 echo "== standby against primary (size $size)"
 (
   eval "$("$root/scripts/pg-standby.sh" start "$sbdir")"
-  erp/load.sh consumo_bench --fresh --demo "$size"
-  psql -X -q -d consumo_bench -c "VACUUM ANALYZE"
+  load_demo consumo_bench "$size"
   "$root/scripts/pg-standby.sh" wait "$sbdir"
   machine
   "$bench" --a "$CONSUMO_PRIMARY dbname=consumo_bench" --b "$CONSUMO_STANDBY dbname=consumo_bench" --rounds "$rounds"

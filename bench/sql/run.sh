@@ -11,6 +11,7 @@ build=${1:-build}; size=${2:-50}
 shift $(( $# < 2 ? $# : 2 ))
 cd "$root"
 source scripts/cluster-env.sh
+source bench/bench-common.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target bench_report_statements -j"$(nproc)" >/dev/null
 
@@ -18,8 +19,6 @@ pgdir=$(mktemp -d /tmp/consumo-bench-pg.XXXXXX)
 cleanup() { "$root/scripts/pg-cluster.sh" stop "$pgdir"; rm -rf "$pgdir"; }
 trap cleanup EXIT
 use_private_cluster "$pgdir"
-echo "generating the data set (size $size)..." >&2
-erp/load.sh consumo_bench --fresh --demo "$size"
-psql -X -q -d consumo_bench -c "VACUUM ANALYZE"
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), load $(cut -d' ' -f1-3 /proc/loadavg)"
+load_demo consumo_bench "$size"
+machine
 PGDATABASE=consumo_bench "$(find "$build" -name bench_report_statements -type f -perm -u+x | head -1)" --repeat 2 "$@"

@@ -2,6 +2,7 @@
 // a device, FIFO, socket or folder, never over another user's file; the old
 // file stays until the new one is complete; nothing is left behind.
 #include "base/SafeFileWriter.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,19 +17,6 @@
 using namespace consumo;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
-}
 
 // Names in the folder, hidden ones included.
 QStringList entries(const QString &folder)
@@ -107,7 +95,7 @@ void TestSafeFileWriter::hostileTargetIsRefused()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString secret = dir.filePath(QStringLiteral("secret"));
-    writeFile(secret, "do not touch");
+    test::writeFileBytes(secret, "do not touch");
     QVERIFY(::chmod(QFile::encodeName(secret).constData(), 0600) == 0);
     QString target = dir.filePath(QStringLiteral("rel.csv"));
     if (kind == QLatin1String("link-to-file")) {
@@ -149,7 +137,7 @@ void TestSafeFileWriter::hostileTargetIsRefused()
         QVERIFY2(e.message().contains(reason), qPrintable(e.message()));
         QCOMPARE(e.path(), target);
     }
-    QCOMPARE(readAll(secret), QByteArray("do not touch"));
+    QCOMPARE(test::fileBytes(secret), QByteArray("do not touch"));
     QCOMPARE(entries(dir.path()), before);
     if (kind.startsWith(QLatin1String("link")) || kind == QLatin1String("dangling-link"))
         QVERIFY(QFileInfo(target).isSymLink());
@@ -196,7 +184,7 @@ void TestSafeFileWriter::fullFileSystemKeepsTheOldFile()
     if (!mount.mount(QStringLiteral("size=64k"), dir.path()))
         QSKIP("Mounting a small file system is not permitted here (needs root).");
     const QString target = dir.filePath(QStringLiteral("rel.csv"));
-    writeFile(target, "old report");
+    test::writeFileBytes(target, "old report");
 
     SafeFileWriter writer = SafeFileWriter::forPath(target);
     writer.open();
@@ -210,7 +198,7 @@ void TestSafeFileWriter::fullFileSystemKeepsTheOldFile()
         QVERIFY2(e.message().contains(target) && e.message().contains(QStringLiteral("não há espaço livre")),
                  qPrintable(e.message()));
     }
-    QCOMPARE(readAll(target), QByteArray("old report"));
+    QCOMPARE(test::fileBytes(target), QByteArray("old report"));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("rel.csv")});
 }
 
@@ -218,14 +206,14 @@ void TestSafeFileWriter::oldFileStaysUntilCommit()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("rel.csv"));
-    writeFile(target, "old");
+    test::writeFileBytes(target, "old");
     SafeFileWriter writer = SafeFileWriter::forPath(target);
     writer.open();
     QCOMPARE(writer.device().write("new content"), qint64(11));
-    QCOMPARE(readAll(target), QByteArray("old"));
+    QCOMPARE(test::fileBytes(target), QByteArray("old"));
     QCOMPARE(QFileInfo(writer.temporaryPath()).absolutePath(), QFileInfo(target).absolutePath());
     writer.commit();
-    QCOMPARE(readAll(target), QByteArray("new content"));
+    QCOMPARE(test::fileBytes(target), QByteArray("new content"));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("rel.csv")});
 }
 
@@ -257,7 +245,7 @@ void TestSafeFileWriter::writesThroughTheTemporaryName()
     }
     QCOMPARE(writer.temporarySize(), qint64(4));
     writer.commit();
-    QCOMPARE(readAll(target), QByteArray("%PDF"));
+    QCOMPARE(test::fileBytes(target), QByteArray("%PDF"));
 }
 
 void TestSafeFileWriter::swappedTemporaryNameIsRefused()

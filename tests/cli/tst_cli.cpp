@@ -34,20 +34,6 @@ struct Outcome {
     QString err;
 };
 
-QString pdfText(const QString &path)
-{
-    const QByteArray text = test::runTool(QStringLiteral("pdftotext"),
-                                          {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
-                                           path, QStringLiteral("-")});
-    return QString::fromUtf8(text);
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 ReportFilter march()
 {
     return ReportFilter::defaults(ReportFixture::march(1), ReportFixture::march(31));
@@ -147,7 +133,7 @@ QString TestCli::printDirectly(const ReportFilter &filter, const QString &path, 
                     printer.setOutputFileName(path);
                     ReportOutput::printTo(report, printer);
                 }, {}});
-    return pdfText(path);
+    return test::pdfText(path);
 }
 
 void TestCli::help()
@@ -273,7 +259,7 @@ void TestCli::refusals()
     QVERIFY(o.out.isEmpty());
     QCOMPARE(test::filesIn(dir.path()), files);
     if (!files.isEmpty())
-        QCOMPARE(fileBytes(dir.filePath(output)), QByteArray("anterior"));
+        QCOMPARE(test::fileBytes(dir.filePath(output)), QByteArray("anterior"));
 }
 
 void TestCli::layouts_data()
@@ -378,14 +364,14 @@ void TestCli::layouts()
     Outcome o = run(arguments + QStringList{QStringLiteral("--saida"), cliPdf});
     QVERIFY2(o.status == 0 && o.err.isEmpty() && o.out.isEmpty(), qPrintable(o.err));
     const QString after = printDirectly(filter, m_dir.filePath(layout + QStringLiteral("-after.pdf")));
-    const QString printed = pdfText(cliPdf);
+    const QString printed = test::pdfText(cliPdf);
     QVERIFY(!printed.isEmpty());
     QCOMPARE(printed, printed == before ? before : after);
 
     // The rows of the statement the run opened for the filter.
     o = run(arguments + QStringList{QStringLiteral("--saida"), cliCsv});
     QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
-    const QList<QStringList> csv = test::parseCsv(fileBytes(cliCsv).mid(3), ';');
+    const QList<QStringList> csv = test::parseCsv(test::fileBytes(cliCsv).mid(3), ';');
     m_companies->locate(filter.company);
     ReportRun direct({[filter] { return filter; }, [] { return false; }, m_companies.get()});
     direct.prepare();
@@ -420,7 +406,7 @@ void TestCli::wideCostObjectCodes()
     const Outcome o = run({"--data-inicial", "01/01/2025", "--data-final", "31/01/2025", "--objeto-custo", codes,
                            "--sem-objetos-filhos", "--saida", path});
     QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
-    const QString csv = QString::fromUtf8(fileBytes(path));
+    const QString csv = QString::fromUtf8(test::fileBytes(path));
     QVERIFY2(csv.contains(present), qPrintable(csv));
     QVERIFY2(!csv.contains(absent), qPrintable(csv));
 }
@@ -454,7 +440,7 @@ void TestCli::rowsTotalsAndFilterSheet()
         totals.paramByName(name).setValue(q.paramByName(name).value());
     totals.open();
 
-    const QByteArray csvBytes = fileBytes(csvPath);
+    const QByteArray csvBytes = test::fileBytes(csvPath);
     QVERIFY(csvBytes.startsWith("\xEF\xBB\xBF"));
     const QList<QStringList> fromCsv = test::parseCsv(csvBytes.mid(3), ';');
     const QList<QStringList> fromXlsx = test::readXlsxSheet(xlsxPath, XlsxWriter::rowsSheetName(), "%d/%m/%Y");
@@ -522,7 +508,7 @@ void TestCli::drawsWithoutDisplay()
     const Outcome o = run({QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--saida"), path},
                           environment);
     QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
-    QVERIFY(pdfText(path).contains(QStringLiteral("Consumo por Objeto de Custo")));
+    QVERIFY(test::pdfText(path).contains(QStringLiteral("Consumo por Objeto de Custo")));
 }
 
 void TestCli::hostileOutput_data()
@@ -565,7 +551,7 @@ void TestCli::hostileOutput()
     QCOMPARE(o.status, 4);
     QVERIFY2(o.err.contains(target) && o.err.contains(reason), qPrintable(o.err));
     QCOMPARE(test::filesIn(dir.path()), before);
-    QCOMPARE(fileBytes(secret), QByteArray("segredo"));
+    QCOMPARE(test::fileBytes(secret), QByteArray("segredo"));
     QCOMPARE(QFileInfo(target).isSymLink(), kind.startsWith(QLatin1String("link")));
     struct stat st;
     QVERIFY(::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode));
@@ -614,12 +600,12 @@ void TestCli::fullDisk()
     if (fullTarget) {
         QCOMPARE(o.status, 4);
         QVERIFY2(o.err.contains(target) && !o.err.contains(QLatin1String("[ERROR]")), qPrintable(o.err));
-        QCOMPARE(fileBytes(target), QByteArray("anterior"));
+        QCOMPARE(test::fileBytes(target), QByteArray("anterior"));
     } else {
         QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
-        QVERIFY(fileBytes(target).size() > 8);
+        QVERIFY(test::fileBytes(target).size() > 8);
         if (extension == QLatin1String("pdf"))
-            QVERIFY(pdfText(target).contains(QStringLiteral("Consumo por Objeto de Custo")));
+            QVERIFY(test::pdfText(target).contains(QStringLiteral("Consumo por Objeto de Custo")));
     }
     QCOMPARE(test::filesIn(QFileInfo(target).path()), before);
     QCOMPARE(test::filesIn(mountPoint).size(), fullTarget ? 2 : 1);
@@ -690,11 +676,11 @@ void TestCli::blankCostObjectEntries()
                                QStringLiteral("31/03/2026"), QStringLiteral("--objeto-custo"), entries,
                                QStringLiteral("--saida"), path});
         QVERIFY2(o.status == 0, qPrintable(o.err));
-        const QList<QStringList> rows = test::parseCsv(fileBytes(path).mid(3), ';');
+        const QList<QStringList> rows = test::parseCsv(test::fileBytes(path).mid(3), ';');
         QCOMPARE(rows.size(), 1); // a list of no cost object, as in the form
         if (first.isEmpty())
-            first = fileBytes(path);
-        QCOMPARE(fileBytes(path), first);
+            first = test::fileBytes(path);
+        QCOMPARE(test::fileBytes(path), first);
     }
 }
 
@@ -710,12 +696,12 @@ void TestCli::notANumberAndFormulas()
         const Outcome o = run(may + QStringList{QStringLiteral("--saida"), path});
         QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
     }
-    const QList<QStringList> rows = test::parseCsv(fileBytes(csvPath).mid(3), ';');
+    const QList<QStringList> rows = test::parseCsv(test::fileBytes(csvPath).mid(3), ';');
     QCOMPARE(rows.size(), 2);
     const int quantity = int(rows.first().indexOf(QStringLiteral("Quantidade")));
     QVERIFY(quantity >= 0);
     QVERIFY2(rows.at(1).contains(QStringLiteral("'=1+1")), qPrintable(rows.at(1).join(u'|')));
-    const QString printed = pdfText(pdfPath);
+    const QString printed = test::pdfText(pdfPath);
     QVERIFY(printed.contains(QStringLiteral("=1+1")));
     QCOMPARE(rows.at(1).at(quantity), QStringLiteral("NaN"));
     const QList<QStringList> sheet = test::readXlsxSheet(xlsxPath, XlsxWriter::rowsSheetName(), "%d/%m/%Y");

@@ -1,6 +1,6 @@
 #include "ModelProbe.h"
 
-#include <QProcess>
+#include "support/TestFiles.h"
 
 namespace consumo::test {
 
@@ -43,12 +43,7 @@ QStringList ModelProbe::pageTexts(int page) const
 
 QString ModelProbe::pdfText(const QString &pdfPath)
 {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                                QStringLiteral("UTF-8"), pdfPath, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromLocal8Bit(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return test::pdfText(pdfPath);
 }
 
 } // namespace consumo::test

@@ -102,22 +102,6 @@ QList<QStringList> parseCsv(const QByteArray &bytes, char separator)
     return records;
 }
 
-QByteArray runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000)) {
-        QTest::qFail(qPrintable(program + QStringLiteral(" did not finish")), __FILE__, __LINE__);
-        return {};
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        QTest::qFail(qPrintable(program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAllStandardError())),
-                     __FILE__, __LINE__);
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
 namespace {
 
 QString decodeCellText(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportRows.h"
+#include "support/TestFiles.h"
 
 #include <QByteArray>
 #include <QList>
@@ -47,9 +48,6 @@ QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet,
 // numbers compared as numbers (with a decimal comma in CSV), dates as
 // "dd/mm/yyyy", null as an empty field.
 bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma);
-
-// Standard output of a program that must succeed; empty after a failed check.
-QByteArray runTool(const QString &program, const QStringList &arguments);
 
 // Names of the files in a folder, hidden ones included.
 QStringList filesIn(const QString &folder);

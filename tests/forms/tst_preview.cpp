@@ -4,6 +4,7 @@
 #include "support/CapturedMessages.h"
 #include "support/LayoutRows.h"
 #include "support/ModalDriver.h"
+#include "support/TestFiles.h"
 
 #include "controls/TNumEdit.h"
 #include "engine/PagedDocument.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -39,6 +39,7 @@
 using namespace consumo;
 using consumo::test::CapturedMessages;
 using consumo::test::layoutRows;
+using consumo::test::pdfText;
 
 namespace {
 
@@ -124,14 +125,6 @@ QWidget *keyboardTarget()
     if (QWidget *popup = QApplication::activePopupWidget())
         return popup->focusWidget() ? popup->focusWidget() : popup;
     return QApplication::focusWidget();
-}
-
-QString pdfText(const QString &path)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", path, "-"});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace

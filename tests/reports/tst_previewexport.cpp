@@ -73,25 +73,6 @@ struct Fixture {
 
 QString suffixOf(Format f) { return ExportFileTypes::suffix(f); }
 
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QString pdfText(const QString &path)
-{
-    return QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
-                                                                    QStringLiteral("UTF-8"), path, QStringLiteral("-")}));
-}
-
 // The file read back: the rows under the layout's captions for CSV and XLSX
 // (and the filter lines of the XLSX), the pages' text for PDF, the same as
 // the engine's own PDF of the report.
@@ -116,7 +97,7 @@ void verifyWritten(Format format, const QString &path, Fixture &f)
         return;
     }
     case Format::Csv: {
-        const QByteArray bytes = bytesOf(path);
+        const QByteArray bytes = fileBytes(path);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
         records = parseCsv(bytes.mid(3), ';');
         break;
@@ -209,7 +190,7 @@ Target prepareTarget(const QString &kind, const QString &root, Format format, Mo
     Target t;
     if (kind == QLatin1String("link")) {
         t.kept = root + QStringLiteral("/alheio.txt");
-        writeBytes(t.kept, kOldBytes);
+        writeFileBytes(t.kept, kOldBytes);
         t.path = root + u'/' + name;
         QFile::link(t.kept, t.path);
         t.folder = QStringList{QStringLiteral("alheio.txt"), name};
@@ -224,7 +205,7 @@ Target prepareTarget(const QString &kind, const QString &root, Format format, Mo
             return t;
         t.path = disk + u'/' + name;
         t.kept = t.path;
-        writeBytes(t.kept, kOldBytes);
+        writeFileBytes(t.kept, kOldBytes);
         t.folder = QStringList{name};
         // libxlsxwriter tells only that the workbook could not be written.
         t.reason = format == Format::Xlsx ? QStringLiteral("a gravação da planilha falhou")
@@ -236,7 +217,7 @@ Target prepareTarget(const QString &kind, const QString &root, Format format, Mo
 void verifyTargetKept(const Target &t)
 {
     if (!t.kept.isEmpty())
-        QCOMPARE(bytesOf(t.kept), kOldBytes);
+        QCOMPARE(fileBytes(t.kept), kOldBytes);
     if (!t.folder.isEmpty()) {
         QCOMPARE(filesIn(QFileInfo(t.path).absolutePath()), t.folder);
     } else {
@@ -444,7 +425,7 @@ void TestPreviewExport::writesEachFormat()
     Fixture f(300);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("consumo.") + suffixOf(format));
-    writeBytes(path, kOldBytes);
+    writeFileBytes(path, kOldBytes);
     qint64 reached = 0;
     qint64 total = 0;
     ReportFileExport(f.report).write(format, path, [&](qint64 done, qint64 all) {
@@ -507,7 +488,7 @@ void TestPreviewExport::stoppedExportLeavesNoFile()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("consumo.") + suffixOf(format));
     if (existing)
-        writeBytes(path, kOldBytes);
+        writeFileBytes(path, kOldBytes);
     qint64 stoppedAt = 0;
     QVERIFY_THROWS_EXCEPTION(SilentAbort, ReportFileExport(f.report).write(format, path, [&](qint64 done, qint64) {
         if (done > 100) {
@@ -517,7 +498,7 @@ void TestPreviewExport::stoppedExportLeavesNoFile()
     }));
     QVERIFY(stoppedAt > 100 && stoppedAt < 500);
     if (existing) {
-        QCOMPARE(bytesOf(path), kOldBytes);
+        QCOMPARE(fileBytes(path), kOldBytes);
         QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(path).fileName()});
     } else {
         QCOMPARE(filesIn(dir.path()), QStringList());
@@ -578,7 +559,7 @@ void TestPreviewExport::exportFromWindow()
     const QString typed = dir.filePath(QStringLiteral("saida"));   // the type's extension is added
     const QString path = typed + u'.' + suffixOf(format);
     if (!oldFile.isEmpty())
-        writeBytes(path, kOldBytes);
+        writeFileBytes(path, kOldBytes);
     SaveDialogVisit visit;
     QString question;
     QString status;
@@ -603,7 +584,7 @@ void TestPreviewExport::exportFromWindow()
     if (!oldFile.isEmpty())
         QCOMPARE(question, QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?").arg(path));
     if (oldFile == QStringLiteral("Não")) {
-        QCOMPARE(bytesOf(path), kOldBytes);
+        QCOMPARE(fileBytes(path), kOldBytes);
         QVERIFY(!status.startsWith(QStringLiteral("Arquivo gravado")));
         return;
     }
@@ -676,7 +657,7 @@ void TestPreviewExport::interruptExport()
     Fixture f(2000);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("consumo.") + suffixOf(format));
-    writeBytes(path, kOldBytes);
+    writeFileBytes(path, kOldBytes);
     SaveDialogVisit visit;
     QString statusWhileExporting;
     bool interruptShown = false;
@@ -723,7 +704,7 @@ void TestPreviewExport::interruptExport()
     QCOMPARE(statusAfter, QString("Exportação interrompida: nenhum arquivo foi gravado"));
     QVERIFY(!interruptAfter);
     QVERIFY(stillOpen);
-    QCOMPARE(bytesOf(path), kOldBytes);
+    QCOMPARE(fileBytes(path), kOldBytes);
     QCOMPARE(filesIn(dir.path()), QStringList{QFileInfo(path).fileName()});
 }
 
