@@ -12,17 +12,22 @@ namespace consumo {
 namespace {
 
 // One option: its name, the name of its value (empty for a switch), the form
-// field it stands for, what it does and its default.
+// field it stands for, what it does and its default; then what it does and its
+// default in English, for the English manual page. Field names are the form's
+// own and stay as they are.
 struct OptionSpec {
     const char *name;
     const char *valueName;
     const char *field;
     const char *text;
     const char *byDefault;
+    const char *englishText;
+    const char *englishByDefault;
 };
 
 struct OptionGroup {
     const char *title;
+    const char *englishTitle;
     QList<OptionSpec> options;
 };
 
@@ -30,56 +35,88 @@ const QList<OptionGroup> &optionGroups()
 {
     static const QList<OptionGroup> groups = {
         {"Conexão (libpq; sem nenhuma delas valem as variáveis PGHOST, PGPORT, PGDATABASE, PGUSER, PGSERVICE...)",
+         "Connection (libpq; without either, the variables PGHOST, PGPORT, PGDATABASE, PGUSER, PGSERVICE... apply)",
          {
-             {"servico", "NOME", nullptr, "Nome de um serviço do arquivo de serviços do PostgreSQL (pg_service.conf).", nullptr},
+             {"servico", "NOME", nullptr, "Nome de um serviço do arquivo de serviços do PostgreSQL (pg_service.conf).", nullptr,
+              "Name of a service in PostgreSQL's connection service file (pg_service.conf).", nullptr},
              {"conexao", "CADEIA",
               nullptr, "Cadeia de conexão da libpq (\"host=... dbname=...\") ou URI (\"postgresql://...\"), sem senha.",
+              nullptr, "libpq connection string (\"host=... dbname=...\") or URI (\"postgresql://...\"), without a password.",
               nullptr},
          }},
         {"Filtro (os campos do formulário \"Consumo por Objeto de Custo\")",
+         "Filter (the fields of the \"Consumo por Objeto de Custo\" form)",
          {
              {"empresa", "N", "Empresa",
               "Código da empresa; 0 para todas. Também a empresa da sessão (o logotipo); com 0, a empresa 1.",
-              "0 ( <Todas>)"},
-             {"data-inicial", "DD/MM/AAAA", "Período (primeira data)", "Primeiro dia do período.", "hoje"},
-             {"data-final", "DD/MM/AAAA", "Período (segunda data)", "Último dia do período.", "hoje"},
-             {"familia", "N", "Família", "Código da família; 0 para todas.", "0 (<Todos>)"},
-             {"grupo", "N", "Grupo", "Código do grupo dentro da família; 0 para todos.", "0 (<Todos>)"},
-             {"material", "N", "Material", "Código do material; 0 para todos.", "0 (<Todos>)"},
-             {"almoxarifado", "N", "Almoxarifado", "Código do almoxarifado; 0 para todos.", "0 (<Todos>)"},
+              "0 ( <Todas>)",
+              "Company code; 0 for all. Also the session's company (the logo); with 0, company 1.", "0 ( <Todas>)"},
+             {"data-inicial", "DD/MM/AAAA", "Período (primeira data)", "Primeiro dia do período.", "hoje",
+              "First day of the period.", "today"},
+             {"data-final", "DD/MM/AAAA", "Período (segunda data)", "Último dia do período.", "hoje",
+              "Last day of the period.", "today"},
+             {"familia", "N", "Família", "Código da família; 0 para todas.", "0 (<Todos>)",
+              "Family code; 0 for all.", "0 (<Todos>)"},
+             {"grupo", "N", "Grupo", "Código do grupo dentro da família; 0 para todos.", "0 (<Todos>)",
+              "Code of the group within the family; 0 for all.", "0 (<Todos>)"},
+             {"material", "N", "Material", "Código do material; 0 para todos.", "0 (<Todos>)",
+              "Material code; 0 for all.", "0 (<Todos>)"},
+             {"almoxarifado", "N", "Almoxarifado", "Código do almoxarifado; 0 para todos.", "0 (<Todos>)",
+              "Warehouse code; 0 for all.", "0 (<Todos>)"},
              {"objeto-custo", "N[,N...]", "Objeto Custo",
               "Códigos de objeto de custo, um por linha da lista do formulário; a opção pode se repetir "
               "e cada valor pode trazer vários códigos separados por vírgula. Uma entrada em branco é uma "
               "linha em branco da lista, que o relatório ignora; uma lista só de entradas em branco não é "
               "uma lista vazia: como no formulário, o relatório sai sem nenhum objeto de custo.",
-              "nenhum (<Todos>)"},
+              "nenhum (<Todos>)",
+              "Cost-object codes, one per line of the form's list; the option may be repeated and each "
+              "value may hold several codes separated by commas. A blank entry is a blank line of the "
+              "list, which the report skips; a list of blank entries only is not an empty list: as in "
+              "the form, the report comes out with no cost object.",
+              "none (<Todos>)"},
              {"sem-objetos-filhos", nullptr, "Incluir Objetos Filhos",
               "Desmarca a caixa: só os objetos de custo listados, sem os seus descendentes. "
               "Só com --objeto-custo, como no formulário.",
-              "marcada"},
+              "marcada",
+              "Clears the box: only the listed cost objects, without their descendants. "
+              "Only with --objeto-custo, as in the form.",
+              "checked"},
              {"resumo", "familia|objeto-custo", "Opções",
-              "\"Resumo por Família\" ou \"Resumo por Objeto de Custo\".", "familia"},
+              "\"Resumo por Família\" ou \"Resumo por Objeto de Custo\".", "familia",
+              "\"Resumo por Família\" (by family) or \"Resumo por Objeto de Custo\" (by cost object).", "familia"},
              {"exibir-segundo-nivel", "sim|nao", "Exibir Objeto de Custo / Exibir Familia",
               "Com resumo por família, exibe os objetos de custo; com resumo por objeto de custo, as famílias. "
               "Ignorada com --detalhes.",
+              "sim",
+              "With the summary by family, shows the cost objects; with the summary by cost object, the "
+              "families. Ignored with --detalhes.",
               "sim"},
-             {"exibir-materiais", "sim|nao", "Exibir Materiais", "Exibe os materiais. Ignorada com --detalhes.", "sim"},
-             {"detalhes", nullptr, "Exibir Detalhes", "Relatório analítico, movimento a movimento.", "desmarcada"},
-             {"estoque", "sim|nao", "Itens: Estoque", "Itens retirados do estoque.", "sim"},
+             {"exibir-materiais", "sim|nao", "Exibir Materiais", "Exibe os materiais. Ignorada com --detalhes.", "sim",
+              "Shows the materials. Ignored with --detalhes.", "sim"},
+             {"detalhes", nullptr, "Exibir Detalhes", "Relatório analítico, movimento a movimento.", "desmarcada",
+              "Detailed report, movement by movement.", "cleared"},
+             {"estoque", "sim|nao", "Itens: Estoque", "Itens retirados do estoque.", "sim",
+              "Items taken from stock.", "sim"},
              {"aplicacao-materiais", "sim|nao", "Itens: Aplicação Direta (Materiais)",
-              "Materiais aplicados diretamente.", "nao"},
+              "Materiais aplicados diretamente.", "nao", "Materials applied directly.", "nao"},
              {"aplicacao-servico", "sim|nao", "Itens: Aplicação Direta (Serviço)",
-              "Serviços aplicados diretamente.", "nao"},
-             {"valor", "custo-medio|ultima-compra", "Valor", "\"Custo Médio\" ou \"Última Compra\".", "custo-medio"},
+              "Serviços aplicados diretamente.", "nao", "Services applied directly.", "nao"},
+             {"valor", "custo-medio|ultima-compra", "Valor", "\"Custo Médio\" ou \"Última Compra\".", "custo-medio",
+              "\"Custo Médio\" (average cost) or \"Última Compra\" (last purchase).", "custo-medio"},
          }},
         {"Saída",
+         "Output",
          {
              {"saida", "ARQUIVO", nullptr,
               "Arquivo a gravar, pelo tipo: .pdf o relatório como seria impresso; .csv ou .xlsx as linhas do "
               "relatório (a planilha traz o filtro numa segunda folha). Obrigatória.",
+              nullptr,
+              "File to write, by its type: .pdf the report as it would be printed; .csv or .xlsx the "
+              "report's lines (the workbook holds the filter in a second sheet). Required.",
               nullptr},
-             {"help", nullptr, nullptr, "Mostra esta ajuda.", nullptr},
-             {"version", nullptr, nullptr, "Mostra a versão do programa.", nullptr},
+             {"help", nullptr, nullptr, "Mostra esta ajuda.", nullptr, "Shows this help.", nullptr},
+             {"version", nullptr, nullptr, "Mostra a versão do programa.", nullptr,
+              "Shows the program's version.", nullptr},
          }},
     };
     return groups;
@@ -278,15 +315,17 @@ QString CommandLine::versionText()
     return programName() + QLatin1Char(' ') + QStringLiteral(CONSUMO_VERSION);
 }
 
-QList<CommandLine::OptionHelpGroup> CommandLine::optionTable()
+QList<CommandLine::OptionHelpGroup> CommandLine::optionTable(Language language)
 {
+    const bool english = language == Language::English;
+    const auto optional = [](const char *s) { return s ? text(s) : QString(); };
     QList<OptionHelpGroup> table;
     for (const OptionGroup &group : optionGroups()) {
-        OptionHelpGroup out{text(group.title), {}};
+        OptionHelpGroup out{text(english ? group.englishTitle : group.title), {}};
         for (const OptionSpec &entry : group.options)
-            out.options.append({text(entry.name), entry.valueName ? text(entry.valueName) : QString(),
-                                entry.field ? text(entry.field) : QString(), text(entry.text),
-                                entry.byDefault ? text(entry.byDefault) : QString()});
+            out.options.append({text(entry.name), optional(entry.valueName), optional(entry.field),
+                                text(english ? entry.englishText : entry.text),
+                                optional(english ? entry.englishByDefault : entry.byDefault)});
         table.append(out);
     }
     return table;

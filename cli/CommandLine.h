@@ -22,9 +22,11 @@ public:
     // "consumo-relatorio 1.0": what --version prints.
     static QString versionText();
 
-    // The option table as --help shows it, for the manual page to be made
-    // from the same source. Empty strings where an option has no value,
-    // form field or default.
+    // The option table as --help shows it, for the manual pages to be made
+    // from the same source: in Portuguese as --help, or with its texts in
+    // English (names, values and the form's field names stay as they are).
+    // Empty strings where an option has no value, form field or default.
+    enum class Language { Portuguese, English };
     struct OptionHelp {
         QString name;
         QString valueName;
@@ -36,7 +38,7 @@ public:
         QString title;
         QList<OptionHelp> options;
     };
-    static QList<OptionHelpGroup> optionTable();
+    static QList<OptionHelpGroup> optionTable(Language language = Language::Portuguese);
 };
 
 } // namespace consumo

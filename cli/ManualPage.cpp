@@ -24,8 +24,11 @@ QString ManualPage::escaped(const QString &text)
     return out;
 }
 
-QString ManualPage::options(const QList<CommandLine::OptionHelpGroup> &table)
+QString ManualPage::options(const QList<CommandLine::OptionHelpGroup> &table, CommandLine::Language language)
 {
+    const bool english = language == CommandLine::Language::English;
+    const QString field = english ? QStringLiteral("Field \"%1\". ") : QStringLiteral("Campo \"%1\". ");
+    const QString byDefault = english ? QStringLiteral(" Default: %1.") : QStringLiteral(" Padrão: %1.");
     QStringList lines;
     for (const CommandLine::OptionHelpGroup &group : table) {
         // On a line of its own: a macro would take its quotes as argument delimiters.
@@ -39,10 +42,10 @@ QString ManualPage::options(const QList<CommandLine::OptionHelpGroup> &table)
             // The same sentences, in the same order, as --help.
             QString body;
             if (!option.field.isEmpty())
-                body += QStringLiteral("Campo \"%1\". ").arg(option.field);
+                body += field.arg(option.field);
             body += option.text;
             if (!option.byDefault.isEmpty())
-                body += QStringLiteral(" Padrão: %1.").arg(option.byDefault);
+                body += byDefault.arg(option.byDefault);
             lines << escaped(body);
         }
     }
@@ -50,15 +53,16 @@ QString ManualPage::options(const QList<CommandLine::OptionHelpGroup> &table)
 }
 
 QString ManualPage::render(const QString &templateText, const QList<CommandLine::OptionHelpGroup> &table,
-                           const QString &version)
+                           const QString &version, const QString &date, CommandLine::Language language)
 {
     QStringList lines = templateText.split(QLatin1Char('\n'));
     const qsizetype at = lines.indexOf(optionsMark());
     if (at < 0)
         throw std::runtime_error(("o modelo não tem a linha " + optionsMark()).toStdString());
-    lines[at] = options(table);
+    lines[at] = options(table, language);
     QString page = lines.join(QLatin1Char('\n'));
     page.replace(versionMark(), escaped(version));
+    page.replace(dateMark(), escaped(date));
     return page;
 }
 

@@ -6,13 +6,22 @@
 #                                 it (CUPS_SERVER, a Unix socket inside DIR)
 #   cups-server.sh stop DIR    -> stops it; its queues and jobs stay for the next start
 #   cups-server.sh remove DIR  -> stops it and removes DIR and what it put outside DIR
+#   cups-server.sh keep DIR PID
+#                              -> as a user other than root, before the tests: starts (with
+#                                 sudo, once) a keeper that runs start, stop and remove for
+#                                 DIR on this user's behalf without sudo, until PID ends;
+#                                 then it removes the server. As root it does nothing.
+#   cups-server.sh release DIR -> removes the server and ends DIR's keeper, if any
 # Queues (both print through cups-pdf into DIR/out, one PDF per job, named after
 # the job number):
 #   PDF      the default queue; its default paper is Letter on purpose, so a job
 #            that does not ask for A4 shows it
 #   Recusa   a queue that refuses every job (cupsreject)
 # Exits 3 with a message when CUPS or cups-pdf is not installed.
-# cupsd and the cups-pdf backend need root: as another user this runs them with sudo.
+# cupsd and the cups-pdf backend need root. As another user, start, stop and remove
+# go to DIR's keeper when there is one, and otherwise run with sudo. The socket's
+# folder is then that user's, so that the user's programs reach the server; what
+# stays root's is removed with the server.
 set -euo pipefail
 cmd=${1:?start or stop}
 dir=$(realpath -m "${2:?server folder}")
@@ -20,31 +29,86 @@ dir=$(realpath -m "${2:?server folder}")
 suffix="consumo-$(printf '%s' "$dir" | md5sum | cut -c1-12)"
 pdfconf="/etc/cups/cups-pdf-$suffix.conf"
 socket="$dir/sock/cups.sock"
+# The keeper's requests and answers, in root's folder so that no one else can
+# put anything in their place.
+ctl="/run/consumo-print-$suffix"
+self=$(realpath "$0")
 
-as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+installed() {
+  local f
+  for f in /usr/sbin/cupsd /usr/lib/cups/backend/cups-pdf /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd; do
+    [ -e "$f" ] || { echo "CUPS or cups-pdf is not installed ($f is missing)" >&2; return 1; }
+  done
+}
+
+# As another user: the request goes to the keeper, which answers with its exit
+# status; its output is in its log.
+keeper_alive() { [ -p "$ctl/in" ] && [ -f "$ctl/pid" ] && [ -d "/proc/$(cat "$ctl/pid")" ]; }
+forward() {
+  local id="$$.$RANDOM" reply status=""
+  exec 3<>"$ctl/in" 4<>"$ctl/out"
+  printf '%s %s\n' "$id" "$cmd" >&3
+  while read -r -t 120 -u 4 reply; do
+    if [ "${reply%% *}" = "$id" ]; then status=${reply#* }; break; fi
+  done
+  [ -n "$status" ] || { echo "the print server's keeper did not answer ($ctl)" >&2; exit 1; }
+  if [ "$status" != 0 ]; then cat "$ctl/log" >&2 2>/dev/null || true; exit "$status"; fi
+  [ "$cmd" = start ] && echo "export CUPS_SERVER='$socket'"
+  exit 0
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+  case "$cmd" in
+    start|stop|remove)
+      if keeper_alive; then forward; fi
+      exec sudo env CONSUMO_PRINT_OWNER="$(id -u)" "$self" "$cmd" "$dir"
+      ;;
+    release)
+      if keeper_alive; then forward; fi
+      exit 0
+      ;;
+    keep)
+      watch=${3:?the process the keeper lasts for}
+      installed 2>/dev/null || exit 0
+      # A keeper whose process has ended is on its way out.
+      for _ in $(seq 50); do
+        keeper_alive || break
+        [ -d "/proc/$(cat "$ctl/watch")" ] || { sleep 0.1; continue; }
+        exit 0
+      done
+      # sudo may ask for the password here, before any test runs.
+      sudo setsid -f "$self" serve "$dir" "$(id -u)" "$watch" </dev/null >/dev/null 2>&1
+      for _ in $(seq 100); do keeper_alive && exit 0; sleep 0.1; done
+      echo "the print server's keeper did not start" >&2
+      exit 1
+      ;;
+  esac
+fi
+# The user the socket's folder is for (root's when nobody else asked).
+owner=${CONSUMO_PRINT_OWNER:-${SUDO_UID:-0}}
+[[ "$owner" =~ ^[0-9]+$ ]] || { echo "bad owner '$owner'" >&2; exit 2; }
 
 stop_server() {
   if [ -f "$dir/cupsd.pid" ]; then
     pid=$(cat "$dir/cupsd.pid")
-    if as_root kill "$pid" 2>/dev/null; then
-      for _ in $(seq 100); do as_root kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill "$pid" 2>/dev/null; then
+      for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     fi
-    as_root rm -f "$dir/cupsd.pid"
+    rm -f "$dir/cupsd.pid"
   fi
 }
 
 start_server() {
-  as_root rm -f "$socket"
+  rm -f "$socket"
   # In the foreground of a session of its own, so that its pid is the one to stop
   # and it holds none of the caller's output open.
-  local runner=(); [ "$(id -u)" -eq 0 ] || runner=(sudo)
-  "${runner[@]}" setsid /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+  setsid /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
     </dev/null >>"$dir/log/cupsd.out" 2>&1 &
-  echo $! | as_root tee "$dir/cupsd.pid" >/dev/null
+  echo $! | tee "$dir/cupsd.pid" >/dev/null
   for _ in $(seq 100); do [ -S "$socket" ] && break; sleep 0.1; done
   if [ ! -S "$socket" ]; then
     echo "the print server did not start:" >&2
-    as_root cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+    cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
     stop_server
     exit 1
   fi
@@ -52,9 +116,7 @@ start_server() {
 
 case "$cmd" in
   start)
-    for f in /usr/sbin/cupsd /usr/lib/cups/backend/cups-pdf /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd; do
-      [ -e "$f" ] || { echo "CUPS or cups-pdf is not installed ($f is missing)" >&2; exit 3; }
-    done
+    installed || exit 3
     if [ -f "$dir/etc/cupsd.conf" ]; then
       [ -f "$dir/cupsd.pid" ] && stop_server
       start_server
@@ -64,13 +126,14 @@ case "$cmd" in
     [ -e "$dir" ] && { echo "$dir exists and holds no print server; choose a new folder" >&2; exit 1; }
     # The filters run as the "lp" user and must reach the spool: the top folder can be
     # passed through, the socket's folder only by root.
-    as_root mkdir -m 0711 "$dir"
-    as_root mkdir -m 0700 "$dir/sock" "$dir/etc" "$dir/etc/ppd" "$dir/log" "$dir/run"
-    as_root mkdir -m 0710 "$dir/spool"
-    as_root mkdir -m 0770 "$dir/cache" "$dir/tmp"
-    as_root mkdir -m 0755 "$dir/out" "$dir/pdf-spool"
-    as_root chgrp lp "$dir/spool" "$dir/cache" "$dir/tmp"
-    as_root tee "$dir/etc/cups-files.conf" >/dev/null <<CONF
+    mkdir -m 0711 "$dir"
+    mkdir -m 0700 "$dir/sock" "$dir/etc" "$dir/etc/ppd" "$dir/log" "$dir/run"
+    mkdir -m 0710 "$dir/spool"
+    mkdir -m 0770 "$dir/cache" "$dir/tmp"
+    mkdir -m 0755 "$dir/out" "$dir/pdf-spool"
+    chgrp lp "$dir/spool" "$dir/cache" "$dir/tmp"
+    chown "$owner" "$dir/sock"
+    tee "$dir/etc/cups-files.conf" >/dev/null <<CONF
 ServerRoot $dir/etc
 RequestRoot $dir/spool
 CacheDir $dir/cache
@@ -82,7 +145,7 @@ PageLog $dir/log/page_log
 Printcap $dir/run/printcap
 SystemGroup root
 CONF
-    as_root tee "$dir/etc/cupsd.conf" >/dev/null <<CONF
+    tee "$dir/etc/cupsd.conf" >/dev/null <<CONF
 Listen $socket
 LogLevel info
 Browsing No
@@ -102,7 +165,7 @@ PreserveJobFiles No
   </Limit>
 </Policy>
 CONF
-    as_root tee "$pdfconf" >/dev/null <<CONF
+    tee "$pdfconf" >/dev/null <<CONF
 Out $dir/out
 Spool $dir/pdf-spool
 AnonDirName $dir/out
@@ -113,11 +176,11 @@ Grp root
 CONF
     start_server
     for q in PDF Recusa; do
-      as_root env CUPS_SERVER="$socket" lpadmin -p "$q" -E -v "cups-pdf:/$suffix" \
+      env CUPS_SERVER="$socket" lpadmin -p "$q" -E -v "cups-pdf:/$suffix" \
         -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=Letter 2>/dev/null
     done
-    as_root env CUPS_SERVER="$socket" lpadmin -d PDF
-    as_root env CUPS_SERVER="$socket" cupsreject -r "fila fechada para testes" Recusa
+    env CUPS_SERVER="$socket" lpadmin -d PDF
+    env CUPS_SERVER="$socket" cupsreject -r "fila fechada para testes" Recusa
     echo "export CUPS_SERVER='$socket'"
     ;;
   stop)
@@ -125,8 +188,40 @@ CONF
     ;;
   remove)
     stop_server
-    as_root rm -f "$pdfconf"
-    as_root rm -rf "$dir"
+    rm -f "$pdfconf"
+    rm -rf "$dir"
     ;;
-  *) echo "usage: $0 start|stop|remove DIR" >&2; exit 2 ;;
+  keep|release)
+    # root runs the server itself.
+    ;;
+  serve)
+    # The keeper, as root: requests "ID COMMAND" from the owner, answers "ID STATUS".
+    [ "$owner" -ne 0 ] || owner=${3:?owner}
+    watch=${4:?process}
+    rm -rf "$ctl"
+    mkdir -m 0755 "$ctl"
+    mkfifo -m 0600 "$ctl/in" "$ctl/out"
+    chown "$owner" "$ctl/in" "$ctl/out"
+    exec 3<>"$ctl/in" 4<>"$ctl/out"
+    echo "$watch" >"$ctl/watch"
+    echo $$ >"$ctl/pid"
+    while [ -d "/proc/$watch" ]; do
+      read -r -t 2 -u 3 id request || continue
+      case "$request" in
+        release) break ;;
+        start|stop|remove)
+          CONSUMO_PRINT_OWNER=$owner "$self" "$request" "$dir" >"$ctl/log.new" 2>&1 3<&- 4<&- \
+            && status=0 || status=$?
+          mv -f "$ctl/log.new" "$ctl/log"
+          ;;
+        *) status=2 ;;
+      esac
+      printf '%s %s\n' "$id" "$status" >&4
+    done
+    CONSUMO_PRINT_OWNER=$owner "$self" remove "$dir" >/dev/null 2>&1 3<&- 4<&- || true
+    rm -f "$ctl/pid"
+    [ -z "${id:-}" ] || [ "${request:-}" != release ] || printf '%s 0\n' "$id" >&4
+    rm -rf "$ctl"
+    ;;
+  *) echo "usage: $0 start|stop|remove DIR | keep DIR PID" >&2; exit 2 ;;
 esac

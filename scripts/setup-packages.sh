@@ -11,35 +11,37 @@ packages=(
   fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip groff-base
   qt6-translations-l10n locales
   libcups2-dev cups printer-driver-cups-pdf
+  dpkg-dev
 )
 case "${1:-}" in
   "") ;;
-  --ci) packages+=(clang-14 libclang-rt-14-dev dpkg-dev lintian debootstrap systemd) ;;
+  --ci) packages+=(clang-14 libclang-rt-14-dev lintian debootstrap systemd systemd-container sudo) ;;
   *) echo "usage: $0 [--ci]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# As another user, through sudo. sudo's env_reset drops the environment, and
+# debconf would fall back to asking on the terminal: the setting goes through env.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then env DEBIAN_FRONTEND=noninteractive "$@"
+  else sudo env DEBIAN_FRONTEND=noninteractive "$@"; fi
+}
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root apt-get update -qq
+  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The demo shows the report as its users see it, in Brazilian Portuguese:
 # the locale is generated when the machine lacks it.
 if ! locale -a 2>/dev/null | grep -qiE '^pt_BR\.utf-?8$'; then
   echo "Generating the locale pt_BR.UTF-8"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   if grep -qE '^#? *pt_BR\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-    $sudo_cmd sed -i -E 's/^# *(pt_BR\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+    as_root sed -i -E 's/^# *(pt_BR\.UTF-8 UTF-8)/\1/' /etc/locale.gen
   else
-    echo "pt_BR.UTF-8 UTF-8" | $sudo_cmd tee -a /etc/locale.gen >/dev/null
+    echo "pt_BR.UTF-8 UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
   fi
-  $sudo_cmd locale-gen >/dev/null
+  as_root locale-gen >/dev/null
 fi

@@ -1,6 +1,7 @@
-// The manual page of consumo-relatorio against its --help: every option group
-// and option of the help, with the same sentences, in the page as man shows
-// it; the roff escaping of the table's texts; and --version.
+// The manual pages of consumo-relatorio: the Portuguese one against its
+// --help (every option group and option of the help, with the same sentences,
+// in the page as man shows it), the English one against the option table in
+// English, both dated; the roff escaping of the table's texts; and --version.
 #include "cli/ManualPage.h"
 
 #include <QProcess>
@@ -91,6 +92,8 @@ class TestManualPage : public QObject {
 
 private slots:
     void pageHasEveryOptionOfHelp();
+    void englishPageHasEveryOptionOfTheTable();
+    void englishTableIsComplete();
     void version();
     void escaped_data();
     void escaped();
@@ -125,7 +128,64 @@ void TestManualPage::pageHasEveryOptionOfHelp()
     }
     QVERIFY(!page.contains(ManualPage::optionsMark()));
     QVERIFY(!page.contains(ManualPage::versionMark()));
+    QVERIFY(!page.contains(ManualPage::dateMark()));
     QVERIFY(page.contains(QStringLiteral("consumo-relatorio ") + QStringLiteral(CONSUMO_VERSION)));
+    // The release's date in the footer.
+    QVERIFY2(page.contains(QStringLiteral(CONSUMO_RELEASE_DATE)), qPrintable(page.right(300)));
+}
+
+void TestManualPage::englishPageHasEveryOptionOfTheTable()
+{
+    const QString page = rendered(gunzipped(QStringLiteral(CONSUMO_ENGLISH_MANUAL_PAGE)));
+    QVERIFY(!page.isEmpty());
+    QVERIFY(page.contains(QStringLiteral("\nNAME\n")));
+    const QString options = simplified(page.section(QStringLiteral("\nOPTIONS\n"), 1).section(
+        QStringLiteral("\nEXIT STATUS\n"), 0, 0));
+    QVERIFY(!options.isEmpty());
+    qsizetype at = 0;
+    for (const CommandLine::OptionHelpGroup &group : CommandLine::optionTable(CommandLine::Language::English)) {
+        at = options.indexOf(simplified(group.title), at);
+        QVERIFY2(at >= 0, qPrintable(group.title));
+        for (const CommandLine::OptionHelp &option : group.options) {
+            QString item = QStringLiteral("--") + option.name;
+            if (!option.valueName.isEmpty())
+                item += QLatin1Char(' ') + option.valueName;
+            item += QLatin1Char(' ');
+            if (!option.field.isEmpty())
+                item += QStringLiteral("Field \"%1\". ").arg(option.field);
+            item += option.text;
+            if (!option.byDefault.isEmpty())
+                item += QStringLiteral(" Default: %1.").arg(option.byDefault);
+            at = options.indexOf(simplified(item), at);
+            QVERIFY2(at >= 0, qPrintable(item));
+        }
+    }
+    QVERIFY(!page.contains(QStringLiteral("Padrão:")));
+    QVERIFY(page.contains(QStringLiteral("consumo-relatorio ") + QStringLiteral(CONSUMO_VERSION)));
+    QVERIFY2(page.contains(QStringLiteral(CONSUMO_RELEASE_DATE)), qPrintable(page.right(300)));
+}
+
+// The English table names the same options, with the same values and form
+// fields, as the Portuguese one; every text is there and is not the Portuguese.
+void TestManualPage::englishTableIsComplete()
+{
+    const auto portuguese = CommandLine::optionTable();
+    const auto english = CommandLine::optionTable(CommandLine::Language::English);
+    QCOMPARE(english.size(), portuguese.size());
+    for (qsizetype g = 0; g < english.size(); ++g) {
+        QVERIFY(!english[g].title.isEmpty());
+        QVERIFY2(english[g].title != portuguese[g].title, qPrintable(english[g].title));
+        QCOMPARE(english[g].options.size(), portuguese[g].options.size());
+        for (qsizetype o = 0; o < english[g].options.size(); ++o) {
+            const CommandLine::OptionHelp &en = english[g].options[o];
+            const CommandLine::OptionHelp &pt = portuguese[g].options[o];
+            QCOMPARE(en.name, pt.name);
+            QCOMPARE(en.valueName, pt.valueName);
+            QCOMPARE(en.field, pt.field);
+            QVERIFY2(!en.text.isEmpty() && en.text != pt.text, qPrintable(en.name));
+            QCOMPARE(en.byDefault.isEmpty(), pt.byDefault.isEmpty());
+        }
+    }
 }
 
 void TestManualPage::version()
