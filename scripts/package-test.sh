@@ -262,14 +262,16 @@ rm -f "$root/usr/local/bin/aviso-teste"
 pg_stop
 
 # --- systemd as PID 1 ------------------------------------------------------------
-# The service's sandbox for real: the root booted by systemd-nspawn, the
-# service started by systemctl, its workbook written inside the sandbox.
-boot_check() {
-  command -v systemd-nspawn >/dev/null || { echo "systemd-nspawn is not installed"; return 1; }
-  local log="$work/nspawn.log"
+# The service's sandbox for real: the root booted by systemd-nspawn (the
+# package's dependencies brought systemd into it), the service started by
+# systemctl there, its workbook written from inside the sandbox.
+leader=""
+machine() { nsenter -a -t "$leader" "$@"; }
+boot() {
+  command -v systemd-nspawn >/dev/null || { echo "systemd-nspawn is not installed (systemd-container)"; return 1; }
+  local log="$work/nspawn.log" state=""
   rm -f "$root/usr/sbin/policy-rc.d"
-  rm -f "$root/var/lib/consumo-relatorio"/consumo-*.xlsx
-  # The cluster started by a unit of its own inside the container.
+  # The cluster, started by a unit of its own inside the container.
   cat > "$root/etc/systemd/system/pg-teste.service" <<UNIT
 [Service]
 Type=forking
@@ -278,45 +280,73 @@ RuntimeDirectory=pg
 RuntimeDirectoryMode=0755
 ExecStart=/usr/lib/postgresql/15/bin/pg_ctl -D /var/tmp/pgdata -l /var/tmp/pg.log -w -s -o "-c listen_addresses='' -k /run/pg" start
 UNIT
-  for m in "${mounts[@]}"; do umount "$m"; done
+  local i
+  for (( i=${#mounts[@]}-1; i>=0; i-- )); do umount "${mounts[i]}"; done
   mounts=()
-  SYSTEMD_NSPAWN_TMPFS_TMP=1 systemd-nspawn -q -D "$root" --boot --register=no --keep-unit \
-    --machine=consumo-teste --private-network >"$log" 2>&1 </dev/null &
+  systemd-nspawn -q -D "$root" --boot --register=no --keep-unit --private-network >"$log" 2>&1 </dev/null &
   nspawn_pid=$!
-  local state=""
-  for _ in $(seq 120); do
-    state=$(systemd-run -q -M consumo-teste --wait --pipe /bin/true 2>/dev/null && echo up || true)
-    [ -n "$state" ] && break
+  for _ in $(seq 60); do
+    leader=$(pgrep -P "$nspawn_pid" | head -1 || true)
+    if [ -n "$leader" ]; then
+      state=$(machine /bin/systemctl is-system-running 2>/dev/null || true)
+      case "$state" in running|degraded) return 0 ;; esac
+    fi
     kill -0 "$nspawn_pid" 2>/dev/null || break
     sleep 1
   done
-  if [ -z "$state" ]; then
-    echo "the container did not boot:"; tail -15 "$log"; return 1
+  echo "the container did not come up (state '${state:-none}'):"
+  tail -15 "$log"
+  return 1
+}
+unboot() {
+  if [ -n "$nspawn_pid" ]; then
+    [ -z "$leader" ] || machine /bin/systemctl poweroff >/dev/null 2>&1 || true
+    for _ in $(seq 30); do kill -0 "$nspawn_pid" 2>/dev/null || break; sleep 1; done
+    kill "$nspawn_pid" 2>/dev/null || true
+    wait "$nspawn_pid" 2>/dev/null || true
+    nspawn_pid=""
   fi
-  return 0
+  rm -f "$root/etc/systemd/system/pg-teste.service"
+  printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"
+  chmod 0755 "$root/usr/sbin/policy-rc.d"
+  mount_in -t proc proc "$root/proc"
+  mount_in -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
+  mount_in --bind "$cache/archives" "$root/var/cache/apt/archives"
 }
 say "the monthly service under systemd as PID 1 (systemd-nspawn --boot)"
-if boot_check >"$work/boot-why" 2>&1; then
-  machine() { systemd-run -q -M consumo-teste --wait --pipe "$@"; }
+rm -f "$root/var/lib/consumo-relatorio"/consumo-*
+if boot >"$work/boot-why" 2>&1; then
   machine /bin/systemctl start pg-teste.service
-  machine /bin/systemctl start consumo-relatorio-mensal.service || {
+  if ! machine /bin/systemctl start consumo-relatorio-mensal.service; then
     machine /bin/journalctl -u consumo-relatorio-mensal.service --no-pager | tail -20 >&2
-    die "the monthly service failed under systemd"; }
+    die "the monthly service failed under systemd"
+  fi
   [ -f "$root/var/lib/consumo-relatorio/consumo-$month.xlsx" ] || die "the service wrote no workbook"
+  [ "$(stat -c %U "$root/var/lib/consumo-relatorio/consumo-$month.xlsx")" = consumo-relatorio ] \
+    || die "the service's workbook is not the service user's"
+  # Its sandbox as systemd applied it.
+  props=$(machine /bin/systemctl show -p ProtectSystem -p NoNewPrivileges -p PrivateDevices -p User \
+    consumo-relatorio-mensal.service | sort | tr '\n' ' ')
+  [ "$props" = "NoNewPrivileges=yes PrivateDevices=yes ProtectSystem=strict User=consumo-relatorio " ] \
+    || die "the service's sandbox: $props"
+  # A failed run starts the failure notice.
   machine /bin/systemctl stop pg-teste.service
-  machine /bin/systemctl poweroff || true
-  wait "$nspawn_pid" || true
-  nspawn_pid=""
-  rm -f "$root/etc/systemd/system/pg-teste.service"
-  printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"; chmod 0755 "$root/usr/sbin/policy-rc.d"
+  if machine /bin/systemctl start consumo-relatorio-mensal.service 2>/dev/null; then
+    die "the monthly service ran without its database"
+  fi
+  for _ in $(seq 30); do
+    notice=$(machine /bin/journalctl --no-pager -q -p err -t falha -o cat 2>/dev/null || true)
+    grep -q 'consumo-relatorio-mensal.service falhou' <<<"$notice" && break
+    sleep 1
+  done
+  grep -q 'consumo-relatorio-mensal.service falhou' <<<"$notice" \
+    || die "no failure notice in the journal: $(machine /bin/journalctl --no-pager -n 30 2>&1)"
+  echo "the service ran in its sandbox; its failure was noticed"
+  unboot
 else
   echo "not run: $(tr '\n' ' ' <"$work/boot-why")"
-  [ -z "$nspawn_pid" ] || { kill "$nspawn_pid" 2>/dev/null; wait "$nspawn_pid" 2>/dev/null || true; nspawn_pid=""; }
-  rm -f "$root/etc/systemd/system/pg-teste.service"
-  printf '#!/bin/sh\nexit 101\n' > "$root/usr/sbin/policy-rc.d"; chmod 0755 "$root/usr/sbin/policy-rc.d"
+  unboot
 fi
-findmnt -rno TARGET "$root/proc" >/dev/null || mount_in -t proc proc "$root/proc"
-findmnt -rno TARGET "$root/var/cache/apt/archives" >/dev/null || mount_in --bind "$cache/archives" "$root/var/cache/apt/archives"
 
 say "apt-get purge, with the timer enabled"
 in_root systemctl enable consumo-relatorio-mensal.timer 2>/dev/null
