@@ -5,7 +5,6 @@
 # debug levels stay the build type's. A sanitizer build goes without them: the
 # fortified calls would bypass the sanitizer's own checks.
 option(CONSUMO_DEBIAN_BUILD_FLAGS "Build with Debian's flags (dpkg-buildflags, hardening=+all)" ON)
-set(CONSUMO_HARDENED OFF)
 if(CONSUMO_DEBIAN_BUILD_FLAGS AND NOT CONSUMO_SANITIZE AND CONSUMO_GNU_TOOLS)
   find_program(DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT DPKG_BUILDFLAGS)
@@ -27,6 +26,5 @@ if(CONSUMO_DEBIAN_BUILD_FLAGS AND NOT CONSUMO_SANITIZE AND CONSUMO_GNU_TOOLS)
   list(REMOVE_ITEM _consumo_CXXFLAGS -g -O2)
   add_compile_options(${_consumo_CPPFLAGS} ${_consumo_CXXFLAGS})
   add_link_options(${_consumo_LDFLAGS})
-  set(CONSUMO_HARDENED ON)
   message(STATUS "Debian build flags: ${_consumo_CPPFLAGS};${_consumo_CXXFLAGS};${_consumo_LDFLAGS}")
 endif()

@@ -21,19 +21,21 @@ set(CONSUMO_DEMO_PACKAGE consumo-objeto-custo-demo)
 
 # CONSUMO_PACKAGE_VERSION and CONSUMO_DEBIAN_REVISION: cmake/Release.cmake.
 # --- documentation of both packages ------------------------------------------
-# Debian wants the package's changes beside its documentation, compressed.
-add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
+# Debian wants the package's changes beside its documentation, compressed;
+# a version with a Debian revision names them changelog.Debian.
+set(CONSUMO_CHANGELOG_GZ ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz)
+add_custom_command(OUTPUT ${CONSUMO_CHANGELOG_GZ}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
-  COMMAND gzip -9nc ${CONSUMO_CHANGELOG} > ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9nc ${CONSUMO_CHANGELOG} > ${CONSUMO_CHANGELOG_GZ}
   DEPENDS ${CONSUMO_CHANGELOG}
   VERBATIM)
-add_custom_target(consumo-changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz)
+add_custom_target(consumo-changelog ALL DEPENDS ${CONSUMO_CHANGELOG_GZ})
 foreach(_package_component ${CONSUMO_PACKAGE}:production ${CONSUMO_DEMO_PACKAGE}:demo)
   string(REPLACE ":" ";" _pc ${_package_component})
   list(GET _pc 0 _package)
   list(GET _pc 1 _component)
   set(_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/${_package})
-  install(FILES packaging/copyright ${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz
+  install(FILES packaging/copyright ${CONSUMO_CHANGELOG_GZ}
     DESTINATION ${_doc} COMPONENT ${_component})
 endforeach()
 install(FILES packaging/README.Debian DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CONSUMO_PACKAGE}
@@ -44,9 +46,9 @@ install(FILES packaging/README.Debian DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/d
 install(FILES packaging/systemd/consumo-relatorio-mensal.service packaging/systemd/consumo-relatorio-mensal.timer
   packaging/systemd/consumo-relatorio-falha@.service
   DESTINATION /lib/systemd/system COMPONENT production)
-install(FILES packaging/debian/sysusers.conf DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/sysusers.d
+install(FILES packaging/debian/sysusers.conf DESTINATION lib/sysusers.d
   RENAME consumo-relatorio.conf COMPONENT production)
-install(FILES packaging/debian/tmpfiles.conf DESTINATION ${CMAKE_INSTALL_PREFIX}/lib/tmpfiles.d
+install(FILES packaging/debian/tmpfiles.conf DESTINATION lib/tmpfiles.d
   RENAME consumo-relatorio.conf COMPONENT production)
 install(PROGRAMS packaging/debian/mensal packaging/debian/falha
   DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/consumo-relatorio COMPONENT production)

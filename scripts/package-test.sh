@@ -60,7 +60,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's:^\./:/:')
 for absent in consumo_host /erp/ load.sh generate.sql README.md; do
   ! grep -qF -- "$absent" <<<"$contents" || die "the production package holds $absent"
 done
-if dpkg-deb --fsys-tarfile "$deb" | tar -xOf - | grep -aqi 'drop database'; then
+# grep reads it all (no -q): tar must not stop half-way on a closed pipe.
+if dpkg-deb --fsys-tarfile "$deb" | tar -xOf - | grep -ai 'drop database' >/dev/null; then
   die "the production package holds a DROP DATABASE"
 fi
 for present in /usr/bin/consumo-relatorio /usr/share/man/man1/consumo-relatorio.1.gz \
@@ -68,14 +69,14 @@ for present in /usr/bin/consumo-relatorio /usr/share/man/man1/consumo-relatorio.
   /lib/systemd/system/consumo-relatorio-mensal.timer /lib/systemd/system/consumo-relatorio-falha@.service \
   /usr/lib/sysusers.d/consumo-relatorio.conf /usr/lib/tmpfiles.d/consumo-relatorio.conf \
   /etc/consumo-relatorio/mensal.conf /etc/consumo-relatorio/falha.conf \
-  /usr/share/doc/consumo-objeto-custo/changelog.gz /usr/share/doc/consumo-objeto-custo/README.Debian; do
+  /usr/share/doc/consumo-objeto-custo/changelog.Debian.gz /usr/share/doc/consumo-objeto-custo/README.Debian; do
   grep -qx -- "$present" <<<"$contents" || die "the production package lacks $present"
 done
 [ "$(dpkg-deb -I "$deb" conffiles | sort)" = "$(printf '%s\n' /etc/consumo-relatorio/falha.conf /etc/consumo-relatorio/mensal.conf)" ] \
   || die "the conffiles are not the two settings files"
 # The changelog as Debian reads it: one entry per release, 1.0-1 the first.
-zcat "$build/packaging/changelog.gz" > "$build/package-test-changelog"
-entries=$(dpkg-parsechangelog -l "$build/package-test-changelog" --all -S Version | tr '\n' ' ')
+zcat "$build/packaging/changelog.Debian.gz" > "$build/package-test-changelog"
+entries=$(dpkg-parsechangelog -l "$build/package-test-changelog" --format rfc822 --all | sed -n 's/^Version: //p' | tr '\n' ' ')
 rm -f "$build/package-test-changelog"
 [[ "$entries" = "$version "*"1.0-1 " ]] || die "changelog entries: $entries"
 
@@ -89,11 +90,14 @@ echo "$lintian_out" | grep -E '^[EWIP]: ' || true
 # RELRO and immediate binding, fortified calls.
 for f in /usr/bin/consumo-relatorio "$module"; do
   dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ".$f" > "$build/package-test-elf"
-  if readelf -d "$build/package-test-elf" | grep -Eq 'R(UN)?PATH'; then die "$f carries a run path"; fi
-  readelf -d "$build/package-test-elf" | grep -q 'BIND_NOW\|FLAGS.*NOW' || die "$f is not bound immediately"
-  readelf -lW "$build/package-test-elf" | grep -q GNU_RELRO || die "$f has no RELRO"
-  readelf -sW --dyn-syms "$build/package-test-elf" | grep -q '__stack_chk_fail' || die "$f has no stack protector"
-  readelf -sW --dyn-syms "$build/package-test-elf" | grep -q '__[a-z_]*_chk@' || die "$f calls no fortified function"
+  dynamic=$(readelf -d "$build/package-test-elf")
+  if grep -Eq 'R(UN)?PATH' <<<"$dynamic"; then die "$f carries a run path"; fi
+  headers=$(readelf -lW "$build/package-test-elf")
+  symbols=$(readelf -W --dyn-syms "$build/package-test-elf")
+  grep -q 'BIND_NOW\|FLAGS.*NOW' <<<"$dynamic" || die "$f is not bound immediately"
+  grep -q GNU_RELRO <<<"$headers" || die "$f has no RELRO"
+  grep -q '__stack_chk_fail' <<<"$symbols" || die "$f has no stack protector"
+  grep -q '__[a-z_]*_chk@' <<<"$symbols" || die "$f calls no fortified function"
 done
 rm -f "$build/package-test-elf"
 
@@ -122,7 +126,9 @@ cleanup() {
   [ -z "$nspawn_pid" ] || { kill "$nspawn_pid" 2>/dev/null; wait "$nspawn_pid" 2>/dev/null || true; }
   for (( i=${#mounts[@]}-1; i>=0; i-- )); do umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true; done
   # Never delete through a mount that is still there.
-  if findmnt -rno TARGET | grep -q "^$root"; then
+  local left_mounts
+  left_mounts=$(findmnt -rno TARGET)
+  if grep -q "^$root" <<<"$left_mounts"; then
     echo "package-test: mounts left under $root; not deleting it" >&2
   else
     rm -rf "$work"
