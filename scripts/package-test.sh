@@ -158,6 +158,13 @@ apt_quiet() { in_root apt-get -qq -o Dpkg::Use-Pty=0 "$@" >/dev/null; }
 echo 'man-db man-db/auto-update boolean false' | in_root debconf-set-selections
 rm -f "$root/var/lib/man-db/auto-update"
 
+# What of the packages' paths the clean root already has (folders, /lib).
+package_paths=$( (dpkg-deb --fsys-tarfile "$deb"; dpkg-deb --fsys-tarfile "$demo") | tar -tf - 2>/dev/null \
+  | sed 's:^\.::; s:/$::' | sort -u)
+preexisting=$(while read -r path; do
+  [ -n "$path" ] && { [ -e "$root$path" ] || [ -L "$root$path" ]; } && echo "$path"
+done <<<"$package_paths" || true)
+
 say "apt-get install ./$debname"
 apt_quiet update
 apt_quiet install -y --no-install-recommends "./tmp/$debname" || in_root apt-get install -y --no-install-recommends "./tmp/$debname"
@@ -167,8 +174,9 @@ in_root getent passwd consumo-relatorio >/dev/null || die "no user consumo-relat
 [ "$(in_root getent passwd consumo-relatorio | cut -d: -f6,7)" = "/var/lib/consumo-relatorio:/usr/sbin/nologin" ] \
   || die "consumo-relatorio's home or shell: $(in_root getent passwd consumo-relatorio)"
 [ "$(in_root id -u consumo-relatorio)" -lt 1000 ] || die "consumo-relatorio is no system user"
-[ "$(stat -c '%U:%G %a' "$root/var/lib/consumo-relatorio")" = "consumo-relatorio:consumo-relatorio 750" ] \
-  || die "/var/lib/consumo-relatorio: $(stat -c '%U:%G %a' "$root/var/lib/consumo-relatorio")"
+# Names as the root's own users and groups read them.
+folder=$(in_root stat -c '%U:%G %a' /var/lib/consumo-relatorio)
+[ "$folder" = "consumo-relatorio:consumo-relatorio 750" ] || die "/var/lib/consumo-relatorio: $folder"
 conffiles=$(in_root dpkg-query -W -f='${Conffiles}\n' consumo-objeto-custo | awk 'NF {print $1}' | sort | tr '\n' ' ')
 [ "$conffiles" = "/etc/consumo-relatorio/falha.conf /etc/consumo-relatorio/mensal.conf " ] || die "conffiles: $conffiles"
 for unit in consumo-relatorio-mensal.timer consumo-relatorio-mensal.service; do
@@ -239,7 +247,7 @@ as_user consumo-relatorio env -i PATH=/usr/bin:/bin HOME=/var/lib/consumo-relato
 month=$(in_root date -d "$(in_root date +%Y-%m-01) -1 month" +%Y-%m)
 xlsx="$root/var/lib/consumo-relatorio/consumo-$month.xlsx"
 [ -f "$xlsx" ] && [ "$(head -c 2 "$xlsx")" = PK ] || die "no workbook consumo-$month.xlsx"
-[ "$(stat -c %U "$xlsx")" = consumo-relatorio ] || die "the workbook is not the service user's"
+[ "$(in_root stat -c %U "${xlsx#"$root"}")" = consumo-relatorio ] || die "the workbook is not the service user's"
 # A given month, as a PDF.
 as_user consumo-relatorio env -i PATH=/usr/bin:/bin HOME=/var/lib/consumo-relatorio $unit_env CONSUMO_FORMATO=pdf \
   /usr/libexec/consumo-relatorio/mensal "$month"
@@ -328,7 +336,7 @@ if boot >"$work/boot-why" 2>&1; then
     die "the monthly service failed under systemd"
   fi
   [ -f "$root/var/lib/consumo-relatorio/consumo-$month.xlsx" ] || die "the service wrote no workbook"
-  [ "$(stat -c %U "$root/var/lib/consumo-relatorio/consumo-$month.xlsx")" = consumo-relatorio ] \
+  [ "$(machine /usr/bin/stat -c %U "/var/lib/consumo-relatorio/consumo-$month.xlsx")" = consumo-relatorio ] \
     || die "the service's workbook is not the service user's"
   # Its sandbox as systemd applied it.
   props=$(machine /bin/systemctl show -p ProtectSystem -p NoNewPrivileges -p PrivateDevices -p User \
@@ -363,15 +371,14 @@ apt_quiet purge -y consumo-objeto-custo-demo consumo-objeto-custo
 ! in_root getent group consumo-relatorio >/dev/null || die "the group consumo-relatorio is left"
 left=()
 while read -r path; do
-  path=${path#.}
   [ -n "$path" ] || continue
+  grep -qxF -- "$path" <<<"$preexisting" && continue
   # Folders shared with other packages stay; everything of ours must go.
   if [ -e "$root$path" ] || [ -L "$root$path" ]; then
     [ -d "$root$path" ] && [ ! -L "$root$path" ] && [ -n "$(in_root dpkg -S "$path" 2>/dev/null)" ] && continue
     left+=("$path")
   fi
-done < <( (dpkg-deb --fsys-tarfile "$deb"; dpkg-deb --fsys-tarfile "$demo") | tar -tf - 2>/dev/null | sed 's:/$::';
-          echo ./var/lib/consumo-relatorio; echo ./etc/consumo-relatorio)
+done < <(printf '%s\n' "$package_paths" /var/lib/consumo-relatorio /etc/consumo-relatorio)
 [ ${#left[@]} -eq 0 ] || die "left after purge: ${left[*]}"
 # Nothing else of ours anywhere (the enablement links, the mask, the state).
 stray=$(cd "$root" && find . -xdev \( -path ./proc -o -path ./dev -o -path ./tmp -o -path ./var/cache -o -path ./var/log \) -prune \
