@@ -14,6 +14,12 @@ BEGIN
   IF v_faltam IS NOT NULL THEN
     RAISE EXCEPTION 'Instalação recusada: faltam os esquemas do ERP %.', v_faltam;
   END IF;
+  SELECT pg_catalog.string_agg(s, ', ' ORDER BY s) INTO v_faltam
+    FROM pg_catalog.unnest(ARRAY['karvo', 'karvo_mat', 'karvo_fis', 'karvo_fin']) s
+   WHERE NOT pg_catalog.has_schema_privilege(s, 'USAGE, CREATE');
+  IF v_faltam IS NOT NULL THEN
+    RAISE EXCEPTION 'Instalação recusada: o papel % não pode criar objetos nos esquemas %.', current_user, v_faltam;
+  END IF;
   SELECT pg_catalog.string_agg(t, ', ' ORDER BY t) INTO v_faltam
     FROM pg_catalog.unnest(ARRAY['karvo.usuario_empresa', 'karvo.mensagem_erro', 'karvo.config_karvo',
                                  'karvo_fis.empresa', 'karvo_fis.contabilizacao_pendente',
@@ -32,12 +38,6 @@ BEGIN
       RAISE EXCEPTION 'Instalação recusada: o papel % não é dono da tabela %.', current_user, v_tabela;
     END IF;
   END LOOP;
-  SELECT pg_catalog.string_agg(s, ', ' ORDER BY s) INTO v_faltam
-    FROM pg_catalog.unnest(ARRAY['karvo', 'karvo_mat', 'karvo_fis', 'karvo_fin']) s
-   WHERE NOT pg_catalog.has_schema_privilege(s, 'CREATE');
-  IF v_faltam IS NOT NULL THEN
-    RAISE EXCEPTION 'Instalação recusada: o papel % não pode criar objetos nos esquemas %.', current_user, v_faltam;
-  END IF;
   IF EXISTS (SELECT 1 FROM pg_catalog.unnest(ARRAY['pkg_karvo', 'pkg_erro', 'pkg_inconsistencia_contabil']) s
               WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_namespace n WHERE n.nspname = s))
      AND NOT pg_catalog.has_database_privilege(pg_catalog.current_database(), 'CREATE') THEN
