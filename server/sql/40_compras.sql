@@ -29,12 +29,24 @@ ALTER TABLE karvo_mat.item_entrada
 CREATE OR REPLACE FUNCTION karvo_mat.item_entrada_da_nota() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-  -- no invoice: both NULL
   SELECT n.data_entrada, n.codigo_empresa
     INTO NEW.data_entrada, NEW.codigo_empresa_nota
     FROM karvo_mat.nota_entrada n
    WHERE n.sequencial_nota_entrada = NEW.sequencial_nota_entrada
      FOR SHARE;
+  IF NOT FOUND THEN
+    -- No invoice (both copies NULL) as far as this transaction sees: an
+    -- invoice of this number being written waits for this item (its trigger
+    -- then sees the item), or this item waits for it and reads it.
+    PERFORM pg_catalog.pg_advisory_xact_lock_shared(
+              pg_catalog.hashtext('karvo_mat.nota_entrada'),
+              pg_catalog.hashtext(pg_catalog.trim_scale(NEW.sequencial_nota_entrada)::pg_catalog.text));
+    SELECT n.data_entrada, n.codigo_empresa
+      INTO NEW.data_entrada, NEW.codigo_empresa_nota
+      FROM karvo_mat.nota_entrada n
+     WHERE n.sequencial_nota_entrada = NEW.sequencial_nota_entrada
+       FOR SHARE;
+  END IF;
   RETURN NEW;
 END
 $$;
@@ -68,6 +80,14 @@ BEGIN
                EXCEPT SELECT o.sequencial_nota_entrada, o.data_entrada, o.codigo_empresa FROM antigas o)) d);
   END IF;
   IF pg_catalog.cardinality(v_notas) > 0 THEN
+    -- an item being written under one of these numbers without its invoice
+    -- commits first, so that the update below sees it
+    IF TG_OP <> 'DELETE' THEN
+      PERFORM pg_catalog.pg_advisory_xact_lock(
+                pg_catalog.hashtext('karvo_mat.nota_entrada'),
+                pg_catalog.hashtext(pg_catalog.trim_scale(x.s)::pg_catalog.text))
+         FROM (SELECT DISTINCT unnest(v_notas) s ORDER BY 1) x;
+    END IF;
     UPDATE karvo_mat.item_entrada i
        SET data_entrada = NULL
      WHERE i.sequencial_nota_entrada = ANY (v_notas);

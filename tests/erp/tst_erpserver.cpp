@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <libpq-fe.h>
 
@@ -528,8 +529,9 @@ void TestErpServer::valuationsFollowWrites()
     QCOMPARE(mismatches, QString());
 }
 
-// Two sessions buying the same material at once: each waits for the other's
-// running sums, and both purchases count once the two have committed.
+// Two sessions buying the same material at once: neither waits for the
+// other (the second leaves its change pending while the first holds the
+// material's running sums), and both purchases count once both have committed.
 void TestErpServer::concurrentPurchasesOfOneMaterialBothCount()
 {
     PgConnPtr first = m_db->connect();
@@ -539,21 +541,15 @@ void TestErpServer::concurrentPurchasesOfOneMaterialBothCount()
         "quantidade, valor_unitario) VALUES (1, %1, 100, 10, 10, %2)");
     TestDatabase::exec(first.get(), QStringLiteral("BEGIN"));
     TestDatabase::exec(first.get(), insert.arg(2).arg(1));
-    TestDatabase::exec(second.get(), QStringLiteral("BEGIN"));
-    QVERIFY(PQsendQuery(second.get(), insert.arg(3).arg(2).toUtf8().constData()));
-    // the second session waits for the first
-    const QString waiting = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'")
-                                .arg(PQbackendPID(second.get()));
-    PgConnPtr watcher = m_db->connect();   // outside both transactions: its view of the activity is fresh
-    QTRY_COMPARE(TestDatabase::scalar(watcher.get(), waiting), QStringLiteral("1"));
-    TestDatabase::exec(first.get(), QStringLiteral("COMMIT"));
+    TestDatabase::exec(second.get(), QStringLiteral("BEGIN; SET LOCAL lock_timeout = '5s'"));
     QString error;
-    while (PGresult *r = PQgetResult(second.get())) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            error = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
+    try {
+        TestDatabase::exec(second.get(), insert.arg(3).arg(2));
+        TestDatabase::exec(second.get(), QStringLiteral("COMMIT"));
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
     }
-    TestDatabase::exec(second.get(), QStringLiteral("COMMIT"));
+    TestDatabase::exec(first.get(), QStringLiteral("COMMIT"));
     const QString average = TestDatabase::scalar(first.get(),
         QStringLiteral("SELECT round(karvo_mat.custo_medio(100, '2026-01-10', 1), 4)"));
     const QString mismatches = column(first.get(), QString::fromLatin1(kValuationMismatches));
@@ -589,6 +585,11 @@ void TestErpServer::twoSessionsRacing_data()
     QTest::newRow("invoice moved open, an item of it") << invoiceMoved << item.arg(2).arg(9).arg(11);
     QTest::newRow("item open, its warehouse moved") << item.arg(1).arg(9).arg(11) << warehouseMoved;
     QTest::newRow("warehouse moved open, an item into it") << warehouseMoved << item.arg(1).arg(9).arg(11);
+    const QString newMaterial = QStringLiteral(
+        "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
+        "quantidade, valor_unitario) VALUES (1, 9, 101, 11, 4, 2.5)");
+    QTest::newRow("item of another material open, its warehouse moved") << newMaterial << warehouseMoved;
+    QTest::newRow("warehouse moved open, an item of another material") << warehouseMoved << newMaterial;
     QTest::newRow("item open, its invoice removed")
         << item.arg(3).arg(9).arg(20) << QStringLiteral("DELETE FROM karvo_mat.nota_entrada WHERE sequencial_nota_entrada = 3");
     QTest::newRow("item changed open, its invoice moved")
@@ -597,6 +598,13 @@ void TestErpServer::twoSessionsRacing_data()
     QTest::newRow("item removed open, its warehouse moved")
         << QStringLiteral("DELETE FROM karvo_mat.item_entrada WHERE sequencial_nota_entrada = 5 AND item = 2")
         << warehouseMoved;
+    const QString newInvoice = QStringLiteral(
+        "INSERT INTO karvo_mat.nota_entrada (sequencial_nota_entrada, nota_entrada, data_entrada, codigo_empresa) "
+        "VALUES (6, 506, '2026-02-01 09:00', 1)");
+    QTest::newRow("item of an invoice not there yet open, the invoice")
+        << item.arg(6).arg(1).arg(10) << newInvoice;
+    QTest::newRow("invoice open, an item of it")
+        << newInvoice << item.arg(6).arg(1).arg(10);
     QTest::newRow("same material, two invoices")
         << item.arg(1).arg(9).arg(10) << item.arg(2).arg(9).arg(11);
     QTest::newRow("same material, back-dated and today")
@@ -619,12 +627,17 @@ void TestErpServer::twoSessionsRacing()
     TestDatabase::exec(a.get(), QStringLiteral("BEGIN"));
     TestDatabase::exec(a.get(), first);
     QVERIFY(PQsendQuery(b.get(), second.toUtf8().constData()));
-    // B either finishes or waits for A; give it the time to do one or the other.
-    const QString state = QStringLiteral("SELECT coalesce(wait_event_type, '') || ':' || state FROM pg_stat_activity "
-                                         "WHERE pid = %1").arg(PQbackendPID(b.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(TestDatabase::scalar(watcher.get(), state) == QLatin1String("Lock:active")
-                                 || TestDatabase::scalar(watcher.get(), state) == QLatin1String(":idle"),
-                             10000);
+    // B either finishes or waits for a lock of A's before A commits.
+    const QString state = QStringLiteral("SELECT CASE WHEN state = 'idle' THEN 'done' WHEN wait_event_type = 'Lock' "
+                                         "THEN 'waiting' ELSE 'running' END FROM pg_stat_activity WHERE pid = %1")
+                              .arg(PQbackendPID(b.get()));
+    QElapsedTimer clock;
+    clock.start();
+    QString seen;
+    do {
+        QTest::qWait(20);
+        seen = TestDatabase::scalar(watcher.get(), state);
+    } while (seen == QLatin1String("running") && clock.elapsed() < 10000);
     TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
     QString error;
     while (PGresult *r = PQgetResult(b.get())) {
@@ -641,6 +654,7 @@ void TestErpServer::twoSessionsRacing()
         "INSERT INTO karvo_mat.nota_entrada SELECT * FROM antes_notas; "
         "INSERT INTO karvo_mat.item_entrada SELECT * FROM antes_itens; "
         "DROP TABLE antes_itens, antes_notas, antes_almox"));
+    QVERIFY2(seen != QLatin1String("running"), "the second session neither finished nor waited");
     QCOMPARE(error, QString());
     QCOMPARE(stale, QStringLiteral("0"));
     QCOMPARE(mismatches, QString());
@@ -667,6 +681,8 @@ void TestErpServer::insertsInOppositeOrdersDoNotDeadlock()
         TestDatabase::exec(b.get(), QStringLiteral("COMMIT"));
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
+        for (PGconn *c : {a.get(), b.get()})
+            PQclear(PQexec(c, "ROLLBACK"));
     }
     const QString mismatches = column(m_db->conn(), QString::fromLatin1(kValuationMismatches));
     const QString pending = m_db->scalar(QStringLiteral("SELECT count(*) > 0 FROM karvo_mat.custo_medio_pendente"));
@@ -729,7 +745,8 @@ void TestErpServer::temporaryTypesDoNotRunAsTheOwner()
     const char *const login = "erpserver_intruso";
     m_db->exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
                               "CREATE ROLE %1 LOGIN; END IF; END $$; "
-                              "REVOKE karvo_user, erpserver_compras FROM %1; GRANT %2 TO %1; "
+                              "SET client_min_messages = error; REVOKE karvo_user, erpserver_compras FROM %1; "
+                              "RESET client_min_messages; GRANT %2 TO %1; "
                               "GRANT TEMPORARY ON DATABASE \"%3\" TO %1")
                    .arg(QLatin1String(login), role, m_db->name()));
     PgConnPtr c(PQconnectdb(QStringLiteral("%1 user=%2").arg(m_db->connectionString(), QLatin1String(login))
@@ -745,19 +762,19 @@ void TestErpServer::temporaryTypesDoNotRunAsTheOwner()
     for (const char *type : {"text", "date", "numeric", "int4", "int8", "timestamp"})
         TestDatabase::exec(c.get(), QStringLiteral("CREATE DOMAIN pg_temp.%1 AS pg_catalog.%1 CHECK (pg_temp.pwn(VALUE))")
                                         .arg(QLatin1String(type)));
+    // In a transaction that is rolled back, so that a role made superuser
+    // does not stay one: the role is read inside it, after the write.
     TestDatabase::exec(c.get(), QStringLiteral("BEGIN"));
-    bool failed = false;
+    QString super = QStringLiteral("f");
     try {
         TestDatabase::exec(c.get(), write);
+        super = TestDatabase::scalar(c.get(), QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = session_user"));
     } catch (const std::exception &) {
-        failed = true;   // a refusal is as good: the point is the role below
+        // a refused write changes nothing, the role included
     }
     TestDatabase::exec(c.get(), QStringLiteral("ROLLBACK"));
-    const QString super = m_db->scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = '%1'")
-                                           .arg(QLatin1String(login)));
     m_db->exec(QStringLiteral("ALTER ROLE %1 NOSUPERUSER").arg(QLatin1String(login)));
     QCOMPARE(super, QStringLiteral("f"));
-    Q_UNUSED(failed);
 }
 
 void TestErpServer::companyPermission_data()
