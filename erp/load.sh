@@ -37,7 +37,11 @@ else
   for f in "$here"/schema/[0-9]*.sql; do files+=(-f "$f"); done
   psql_q -d "$db" --single-transaction "${files[@]}" >/dev/null
 fi
-"$here/../server/consumo-relatorio-servidor" instalar "$db" >/dev/null
+# the installer beside the source tree, or the one the package put on the PATH
+installer=$here/../server/consumo-relatorio-servidor
+[ -x "$installer" ] || installer=$(command -v consumo-relatorio-servidor) \
+  || { echo "consumo-relatorio-servidor not found" >&2; exit 3; }
+"$installer" instalar "$db" >/dev/null
 if [ -n "$demo" ]; then
   psql_q -d "$db" -v tamanho="$demo" -v anos="$anos" -f "$here/demo/generate.sql" >/dev/null
   psql_q -d "$db" --single-transaction -f "$here/demo/inconsistencias.sql" >/dev/null
