@@ -275,6 +275,7 @@ DECLARE
   v_dia pg_catalog.date := NEW.data_entrada::pg_catalog.date;
   v_q pg_catalog.numeric := NEW.quantidade;
   v_v pg_catalog.numeric := NEW.quantidade * NEW.valor_unitario;
+  v_primeiro pg_catalog.date;
 BEGIN
   SELECT a.codigo_empresa INTO v_empresa
     FROM karvo_mat.almoxarifado a
@@ -295,10 +296,15 @@ BEGIN
                                        ARRAY[v_q], ARRAY[v_v]);
     RETURN NULL;
   END IF;
-  UPDATE karvo_mat.custo_medio_acumulado c
-     SET quantidade = c.quantidade + v_q, valor = c.valor + v_v
-   WHERE c.codigo_material = NEW.codigo_material AND c.codigo_empresa = v_empresa AND c.data = v_dia;
-  IF NOT FOUND THEN
+  -- the rows from the day on take the purchase; the day's own row, when it
+  -- has none yet, starts from the sums of the day before
+  WITH u AS (
+    UPDATE karvo_mat.custo_medio_acumulado c
+       SET quantidade = c.quantidade + v_q, valor = c.valor + v_v
+     WHERE c.codigo_material = NEW.codigo_material AND c.codigo_empresa = v_empresa AND c.data >= v_dia
+    RETURNING c.data)
+  SELECT pg_catalog.min(u.data) INTO v_primeiro FROM u;
+  IF v_primeiro IS DISTINCT FROM v_dia THEN
     INSERT INTO karvo_mat.custo_medio_acumulado (codigo_material, codigo_empresa, data, quantidade, valor)
     SELECT NEW.codigo_material, v_empresa, v_dia, coalesce(a.quantidade, 0) + v_q, coalesce(a.valor, 0) + v_v
       FROM (SELECT) x
@@ -307,9 +313,6 @@ BEGIN
             WHERE c.codigo_material = NEW.codigo_material AND c.codigo_empresa = v_empresa AND c.data < v_dia
             ORDER BY c.data DESC LIMIT 1) a ON true;
   END IF;
-  UPDATE karvo_mat.custo_medio_acumulado c
-     SET quantidade = c.quantidade + v_q, valor = c.valor + v_v
-   WHERE c.codigo_material = NEW.codigo_material AND c.codigo_empresa = v_empresa AND c.data > v_dia;
   RETURN NULL;
 END
 $$;
