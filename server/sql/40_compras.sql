@@ -38,9 +38,9 @@ BEGIN
     -- No invoice (both copies NULL) as far as this transaction sees: an
     -- invoice of this number being written waits for this item (its trigger
     -- then sees the item), or this item waits for it and reads it.
-    PERFORM pg_catalog.pg_advisory_xact_lock_shared(
+    PERFORM pg_catalog.pg_advisory_xact_lock(
               pg_catalog.hashtext('karvo_mat.nota_entrada'),
-              pg_catalog.hashtext(pg_catalog.trim_scale(NEW.sequencial_nota_entrada)::pg_catalog.text));
+              pg_catalog.hashtext(pg_catalog.trim_scale(NEW.sequencial_nota_entrada)::pg_catalog.text) & 127);
     SELECT n.data_entrada, n.codigo_empresa
       INTO NEW.data_entrada, NEW.codigo_empresa_nota
       FROM karvo_mat.nota_entrada n
@@ -80,13 +80,14 @@ BEGIN
                EXCEPT SELECT o.sequencial_nota_entrada, o.data_entrada, o.codigo_empresa FROM antigas o)) d);
   END IF;
   IF pg_catalog.cardinality(v_notas) > 0 THEN
-    -- an item being written under one of these numbers without its invoice
-    -- commits first, so that the update below sees it
+    -- An item being written under one of these numbers without its invoice
+    -- commits first, so that the update below sees it. The numbers share 128
+    -- locks, held in share mode: writers of invoices never wait for each other
+    -- over them, however many invoices a statement writes.
     IF TG_OP <> 'DELETE' THEN
-      PERFORM pg_catalog.pg_advisory_xact_lock(
-                pg_catalog.hashtext('karvo_mat.nota_entrada'),
-                pg_catalog.hashtext(pg_catalog.trim_scale(x.s)::pg_catalog.text))
-         FROM (SELECT DISTINCT unnest(v_notas) s ORDER BY 1) x;
+      PERFORM pg_catalog.pg_advisory_xact_lock_shared(pg_catalog.hashtext('karvo_mat.nota_entrada'), x.b)
+         FROM (SELECT DISTINCT pg_catalog.hashtext(pg_catalog.trim_scale(s.s)::pg_catalog.text) & 127 b
+                 FROM unnest(v_notas) s(s) ORDER BY 1) x;
     END IF;
     UPDATE karvo_mat.item_entrada i
        SET data_entrada = NULL
