@@ -277,6 +277,7 @@ DECLARE
   v_q pg_catalog.numeric := NEW.quantidade;
   v_v pg_catalog.numeric := NEW.quantidade * NEW.valor_unitario;
   v_primeiro pg_catalog.date;
+  v_pendente pg_catalog.bool;
 BEGIN
   SELECT a.codigo_empresa INTO v_empresa
     FROM karvo_mat.almoxarifado a
@@ -292,19 +293,17 @@ BEGIN
     VALUES (NEW.codigo_material, v_empresa, v_dia, v_q, v_v);
     RETURN NULL;
   END IF;
-  IF EXISTS (SELECT 1 FROM karvo_mat.custo_medio_pendente p WHERE p.codigo_material = NEW.codigo_material) THEN
-    PERFORM karvo_mat.soma_custo_medio(ARRAY[NEW.codigo_material], ARRAY[v_empresa], ARRAY[v_dia],
-                                       ARRAY[v_q], ARRAY[v_v]);
-    RETURN NULL;
-  END IF;
   -- the rows from the day on take the purchase; the day's own row, when it
   -- has none yet, starts from the sums of the day before
+  -- (and whether the material has pending changes to add in)
   WITH u AS (
     UPDATE karvo_mat.custo_medio_acumulado c
        SET quantidade = c.quantidade + v_q, valor = c.valor + v_v
      WHERE c.codigo_material = NEW.codigo_material AND c.codigo_empresa = v_empresa AND c.data >= v_dia
     RETURNING c.data)
-  SELECT pg_catalog.min(u.data) INTO v_primeiro FROM u;
+  SELECT (SELECT pg_catalog.min(u.data) FROM u),
+         EXISTS (SELECT 1 FROM karvo_mat.custo_medio_pendente p WHERE p.codigo_material = NEW.codigo_material)
+    INTO v_primeiro, v_pendente;
   IF v_primeiro IS DISTINCT FROM v_dia THEN
     INSERT INTO karvo_mat.custo_medio_acumulado (codigo_material, codigo_empresa, data, quantidade, valor)
     SELECT NEW.codigo_material, v_empresa, v_dia, coalesce(a.quantidade, 0) + v_q, coalesce(a.valor, 0) + v_v
@@ -313,6 +312,9 @@ BEGIN
            SELECT c.quantidade, c.valor FROM karvo_mat.custo_medio_acumulado c
             WHERE c.codigo_material = NEW.codigo_material AND c.codigo_empresa = v_empresa AND c.data < v_dia
             ORDER BY c.data DESC LIMIT 1) a ON true;
+  END IF;
+  IF v_pendente THEN
+    PERFORM karvo_mat.soma_custo_medio('{}', '{}', '{}', '{}', '{}', ARRAY[NEW.codigo_material]);
   END IF;
   RETURN NULL;
 END
