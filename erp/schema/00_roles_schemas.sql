@@ -25,8 +25,3 @@ CREATE SCHEMA IF NOT EXISTS karvo_ger;
 CREATE SCHEMA IF NOT EXISTS karvo_ven;
 CREATE SCHEMA IF NOT EXISTS karvo_fis;
 CREATE SCHEMA IF NOT EXISTS karvo_fin;
-
--- Oracle packages become schemas named after the package.
-CREATE SCHEMA IF NOT EXISTS pkg_karvo;
-CREATE SCHEMA IF NOT EXISTS pkg_erro;
-CREATE SCHEMA IF NOT EXISTS pkg_inconsistencia_contabil;

@@ -1,21 +1,11 @@
--- Tables of the ERP that the report module reads and writes.
+-- Tables of the ERP that the report module reads and writes. The module's own
+-- objects (session rows, scratch list, routines, what the valuations keep
+-- beside the purchases) are installed by server/consumo-relatorio-servidor.
 -- Codes are numeric, so that a code the client binds as a number compares with
 -- the column through its index.
 -- Dates are Oracle DATEs (they carry a time of day): timestamp(0) here.
 
 -- ---------------------------------------------------------------- karvo
--- Session parameter rows that the host leaves for the module. They belong to the
--- database session that wrote them, as the scratch value list below: the base
--- table carries the session id and karvo.karvo_session (a view) shows the
--- session's own rows.
-CREATE TABLE karvo.karvo_session_sessao (
-  sessao   varchar(40) NOT NULL,
-  name     varchar(100) NOT NULL,
-  c_value  varchar(4000),
-  n_value  numeric
-);
-CREATE INDEX karvo_session_sessao_ix ON karvo.karvo_session_sessao (sessao);
-
 CREATE TABLE karvo.config_karvo (
   plano_contas_unificado numeric(1) NOT NULL DEFAULT 0,
   nome_sistema           varchar(60) NOT NULL DEFAULT 'KARVO ERP',
@@ -36,18 +26,6 @@ CREATE TABLE karvo.mensagem_erro (
   padrao   varchar(400) NOT NULL,
   mensagem varchar(2000) NOT NULL
 );
-
--- The scratch value list. Its rows belong to the database session that wrote
--- them, as an Oracle global temporary table keeps them: the base table carries
--- the session id and karvo.clausula_in (a view) shows the session's own rows.
-CREATE TABLE karvo.clausula_in_sessao (
-  sessao   varchar(40) NOT NULL,
-  chave    integer NOT NULL,
-  numero   numeric,
-  data     timestamp(0),
-  caracter varchar(4000)
-);
-CREATE INDEX clausula_in_sessao_ix ON karvo.clausula_in_sessao (sessao, chave);
 
 -- ---------------------------------------------------------------- karvo_fis
 CREATE TABLE karvo_fis.empresa (
@@ -232,11 +210,6 @@ CREATE TABLE karvo_mat.item_entrada (
   quantidade              numeric(15,4) NOT NULL,
   valor_unitario          numeric(15,4) NOT NULL,
   aplicacao_direta        numeric(1) NOT NULL DEFAULT 0,
-  -- the invoice's date and company beside its items, so that the last purchase
-  -- of a material by a date is one index lookup; kept from nota_entrada by
-  -- triggers (35_compras.sql), whatever a writer puts here
-  data_entrada            timestamp(0),
-  codigo_empresa_nota     numeric,
   PRIMARY KEY (sequencial_nota_entrada, item)
 );
 

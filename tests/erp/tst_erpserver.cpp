@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <libpq-fe.h>
 
@@ -98,6 +99,13 @@ private slots:
     void valuationsFollowWrites_data();
     void valuationsFollowWrites();
     void concurrentPurchasesOfOneMaterialBothCount();
+    void twoSessionsRacing_data();
+    void twoSessionsRacing();
+    void insertsInOppositeOrdersDoNotDeadlock();
+
+    void definerFunctionsSearchCatalogFirstAndTempLast();
+    void temporaryTypesDoNotRunAsTheOwner_data();
+    void temporaryTypesDoNotRunAsTheOwner();
 
     void companyPermission_data();
     void companyPermission();
@@ -521,8 +529,9 @@ void TestErpServer::valuationsFollowWrites()
     QCOMPARE(mismatches, QString());
 }
 
-// Two sessions buying the same material at once: each waits for the other's
-// running sums, and both purchases count once the two have committed.
+// Two sessions buying the same material at once: neither waits for the
+// other (the second leaves its change pending while the first holds the
+// material's running sums), and both purchases count once both have committed.
 void TestErpServer::concurrentPurchasesOfOneMaterialBothCount()
 {
     PgConnPtr first = m_db->connect();
@@ -532,21 +541,15 @@ void TestErpServer::concurrentPurchasesOfOneMaterialBothCount()
         "quantidade, valor_unitario) VALUES (1, %1, 100, 10, 10, %2)");
     TestDatabase::exec(first.get(), QStringLiteral("BEGIN"));
     TestDatabase::exec(first.get(), insert.arg(2).arg(1));
-    TestDatabase::exec(second.get(), QStringLiteral("BEGIN"));
-    QVERIFY(PQsendQuery(second.get(), insert.arg(3).arg(2).toUtf8().constData()));
-    // the second session waits for the first
-    const QString waiting = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 AND wait_event_type = 'Lock'")
-                                .arg(PQbackendPID(second.get()));
-    PgConnPtr watcher = m_db->connect();   // outside both transactions: its view of the activity is fresh
-    QTRY_COMPARE(TestDatabase::scalar(watcher.get(), waiting), QStringLiteral("1"));
-    TestDatabase::exec(first.get(), QStringLiteral("COMMIT"));
+    TestDatabase::exec(second.get(), QStringLiteral("BEGIN; SET LOCAL lock_timeout = '5s'"));
     QString error;
-    while (PGresult *r = PQgetResult(second.get())) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            error = QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
+    try {
+        TestDatabase::exec(second.get(), insert.arg(3).arg(2));
+        TestDatabase::exec(second.get(), QStringLiteral("COMMIT"));
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
     }
-    TestDatabase::exec(second.get(), QStringLiteral("COMMIT"));
+    TestDatabase::exec(first.get(), QStringLiteral("COMMIT"));
     const QString average = TestDatabase::scalar(first.get(),
         QStringLiteral("SELECT round(karvo_mat.custo_medio(100, '2026-01-10', 1), 4)"));
     const QString mismatches = column(first.get(), QString::fromLatin1(kValuationMismatches));
@@ -554,6 +557,224 @@ void TestErpServer::concurrentPurchasesOfOneMaterialBothCount()
     QCOMPARE(error, QString());
     QCOMPARE(average, QStringLiteral("2.6667"));   // (10*5 + 10*1 + 10*2) / 30
     QCOMPARE(mismatches, QString());
+}
+
+// Copies on the items that differ from their invoice's (NULL without one).
+const char *const kStaleCopies = R"SQL(
+SELECT count(*) FROM karvo_mat.item_entrada i
+  LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+ WHERE i.data_entrada IS DISTINCT FROM n.data_entrada OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa
+)SQL";
+
+// Session A holds a transaction open with its write while session B writes and
+// commits (B waits for A where our locks make it, and goes on once A commits);
+// after both, every valuation equals its definition and no copy is stale.
+void TestErpServer::twoSessionsRacing_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    const QString item = QStringLiteral(
+        "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
+        "quantidade, valor_unitario) VALUES (%1, %2, 100, %3, 4, 2.5)");
+    const QString invoiceMoved = QStringLiteral(
+        "UPDATE karvo_mat.nota_entrada SET data_entrada = data_entrada - interval '20 days', codigo_empresa = 2 "
+        "WHERE sequencial_nota_entrada = 2");
+    const QString warehouseMoved = QStringLiteral(
+        "UPDATE karvo_mat.almoxarifado SET codigo_empresa = 2 WHERE codigo_almoxarifado = 11");
+    QTest::newRow("item open, its invoice moved") << item.arg(2).arg(9).arg(11) << invoiceMoved;
+    QTest::newRow("invoice moved open, an item of it") << invoiceMoved << item.arg(2).arg(9).arg(11);
+    QTest::newRow("item open, its warehouse moved") << item.arg(1).arg(9).arg(11) << warehouseMoved;
+    QTest::newRow("warehouse moved open, an item into it") << warehouseMoved << item.arg(1).arg(9).arg(11);
+    const QString newMaterial = QStringLiteral(
+        "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
+        "quantidade, valor_unitario) VALUES (1, 9, 101, 11, 4, 2.5)");
+    QTest::newRow("item of another material open, its warehouse moved") << newMaterial << warehouseMoved;
+    QTest::newRow("warehouse moved open, an item of another material") << warehouseMoved << newMaterial;
+    QTest::newRow("item open, its invoice removed")
+        << item.arg(3).arg(9).arg(20) << QStringLiteral("DELETE FROM karvo_mat.nota_entrada WHERE sequencial_nota_entrada = 3");
+    QTest::newRow("item changed open, its invoice moved")
+        << QStringLiteral("UPDATE karvo_mat.item_entrada SET quantidade = 50 WHERE sequencial_nota_entrada = 2")
+        << invoiceMoved;
+    QTest::newRow("item removed open, its warehouse moved")
+        << QStringLiteral("DELETE FROM karvo_mat.item_entrada WHERE sequencial_nota_entrada = 5 AND item = 2")
+        << warehouseMoved;
+    const QString newInvoice = QStringLiteral(
+        "INSERT INTO karvo_mat.nota_entrada (sequencial_nota_entrada, nota_entrada, data_entrada, codigo_empresa) "
+        "VALUES (6, 506, '2026-02-01 09:00', 1)");
+    QTest::newRow("item of an invoice not there yet open, the invoice")
+        << item.arg(6).arg(1).arg(10) << newInvoice;
+    QTest::newRow("invoice open, an item of it")
+        << newInvoice << item.arg(6).arg(1).arg(10);
+    QTest::newRow("same material, two invoices")
+        << item.arg(1).arg(9).arg(10) << item.arg(2).arg(9).arg(11);
+    QTest::newRow("same material, back-dated and today")
+        << item.arg(1).arg(9).arg(10)
+        << QStringLiteral("UPDATE karvo_mat.item_entrada SET valor_unitario = 8 WHERE sequencial_nota_entrada = 3");
+}
+
+void TestErpServer::twoSessionsRacing()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    m_db->exec(QStringLiteral("CREATE TABLE antes_itens AS SELECT * FROM karvo_mat.item_entrada; "
+                              "CREATE TABLE antes_notas AS SELECT * FROM karvo_mat.nota_entrada; "
+                              "CREATE TABLE antes_almox AS SELECT * FROM karvo_mat.almoxarifado"));
+    PgConnPtr a = m_db->connect();
+    PgConnPtr b = m_db->connect();
+    PgConnPtr watcher = m_db->connect();
+    for (PGconn *c : {a.get(), b.get()})
+        TestDatabase::exec(c, QStringLiteral("SET ROLE %1").arg(QLatin1String(kWriterRole)));
+    TestDatabase::exec(a.get(), QStringLiteral("BEGIN"));
+    TestDatabase::exec(a.get(), first);
+    QVERIFY(PQsendQuery(b.get(), second.toUtf8().constData()));
+    // B either finishes or waits for a lock of A's before A commits.
+    const QString state = QStringLiteral("SELECT CASE WHEN state = 'idle' THEN 'done' WHEN wait_event_type = 'Lock' "
+                                         "THEN 'waiting' ELSE 'running' END FROM pg_stat_activity WHERE pid = %1")
+                              .arg(PQbackendPID(b.get()));
+    QElapsedTimer clock;
+    clock.start();
+    QString seen;
+    do {
+        QTest::qWait(20);
+        seen = TestDatabase::scalar(watcher.get(), state);
+    } while (seen == QLatin1String("running") && clock.elapsed() < 10000);
+    TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
+    QString error;
+    while (PGresult *r = PQgetResult(b.get())) {
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+    }
+    const QString stale = column(watcher.get(), QString::fromLatin1(kStaleCopies));
+    const QString mismatches = column(watcher.get(), QString::fromLatin1(kValuationMismatches));
+    // The fixture as it was, for the next case.
+    m_db->exec(QStringLiteral(
+        "DELETE FROM karvo_mat.item_entrada; DELETE FROM karvo_mat.nota_entrada; DELETE FROM karvo_mat.almoxarifado; "
+        "INSERT INTO karvo_mat.almoxarifado SELECT * FROM antes_almox; "
+        "INSERT INTO karvo_mat.nota_entrada SELECT * FROM antes_notas; "
+        "INSERT INTO karvo_mat.item_entrada SELECT * FROM antes_itens; "
+        "DROP TABLE antes_itens, antes_notas, antes_almox"));
+    QVERIFY2(seen != QLatin1String("running"), "the second session neither finished nor waited");
+    QCOMPARE(error, QString());
+    QCOMPARE(stale, QStringLiteral("0"));
+    QCOMPARE(mismatches, QString());
+}
+
+// Two transactions insert items of materials 100 and 101 in separate
+// statements, in opposite orders: plain inserts, so neither waits for the other.
+void TestErpServer::insertsInOppositeOrdersDoNotDeadlock()
+{
+    PgConnPtr a = m_db->connect();
+    PgConnPtr b = m_db->connect();
+    const QString insert = QStringLiteral(
+        "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
+        "quantidade, valor_unitario) VALUES (1, %1, %2, 10, 1, 3)");
+    TestDatabase::exec(a.get(), QStringLiteral("BEGIN"));
+    TestDatabase::exec(b.get(), QStringLiteral("BEGIN"));
+    TestDatabase::exec(a.get(), insert.arg(20).arg(100));
+    TestDatabase::exec(b.get(), insert.arg(21).arg(101));
+    QString error;
+    try {
+        TestDatabase::exec(a.get(), QStringLiteral("SET LOCAL lock_timeout = '5s'; ") + insert.arg(22).arg(101));
+        TestDatabase::exec(b.get(), QStringLiteral("SET LOCAL lock_timeout = '5s'; ") + insert.arg(23).arg(100));
+        TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
+        TestDatabase::exec(b.get(), QStringLiteral("COMMIT"));
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        for (PGconn *c : {a.get(), b.get()})
+            PQclear(PQexec(c, "ROLLBACK"));
+    }
+    const QString mismatches = column(m_db->conn(), QString::fromLatin1(kValuationMismatches));
+    const QString pending = m_db->scalar(QStringLiteral("SELECT count(*) > 0 FROM karvo_mat.custo_medio_pendente"));
+    // A later write of each material adds in what was left pending.
+    m_db->exec(QStringLiteral("DELETE FROM karvo_mat.item_entrada WHERE sequencial_nota_entrada = 1 AND item >= 20"));
+    const QString afterFold = m_db->scalar(QStringLiteral("SELECT count(*) FROM karvo_mat.custo_medio_pendente"));
+    const QString mismatchesAfter = column(m_db->conn(), QString::fromLatin1(kValuationMismatches));
+    QCOMPARE(error, QString());
+    QCOMPARE(pending, QStringLiteral("t"));   // each found the other's material taken
+    QCOMPARE(mismatches, QString());
+    QCOMPARE(afterFold, QStringLiteral("0"));
+    QCOMPARE(mismatchesAfter, QString());
+}
+
+// Every function that runs with its owner's rights fixes a search_path that
+// names pg_catalog and ends with pg_temp, so a caller's temporary objects
+// never resolve a name inside it.
+void TestErpServer::definerFunctionsSearchCatalogFirstAndTempLast()
+{
+    const QString unsafe = column(m_db->conn(), QStringLiteral(
+        "SELECT p.oid::regprocedure::text FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        " WHERE p.prosecdef AND n.nspname NOT IN ('pg_catalog', 'information_schema') "
+        "   AND NOT EXISTS (SELECT 1 FROM unnest(p.proconfig) c "
+        "                    WHERE c ~ '^search_path=pg_catalog, *(.*, *)?pg_temp$') "
+        " ORDER BY 1"));
+    const QString definers = m_db->scalar(QStringLiteral(
+        "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        " WHERE p.prosecdef AND n.nspname NOT IN ('pg_catalog', 'information_schema')"));
+    QCOMPARE(unsafe, QString());
+    QVERIFY(definers.toInt() > 0);
+}
+
+// A caller's temporary domain over a type that a definer function names
+// (text, date, numeric) with a check that runs the caller's function: the
+// caller's function never runs as the owner, so the login stays what it was.
+void TestErpServer::temporaryTypesDoNotRunAsTheOwner_data()
+{
+    QTest::addColumn<QString>("role");      // the login's rights: member of karvo_user, or the purchase writer's
+    QTest::addColumn<QString>("write");
+    QTest::newRow("karvo_user through the scratch list")
+        << "karvo_user" << "INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1)";
+    QTest::newRow("karvo_user through the session rows")
+        << "karvo_user" << "INSERT INTO karvo.karvo_session (name, c_value) VALUES ('x', 'y')";
+    QTest::newRow("karvo_user through the inconsistencies")
+        << "karvo_user" << "CALL pkg_inconsistencia_contabil.grava_inconsistencia()";
+    QTest::newRow("purchase writer through an item")
+        << "erpserver_compras" << "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, "
+                                  "codigo_material, codigo_almoxarifado, quantidade, valor_unitario) VALUES (1, 30, 100, 10, 1, 1)";
+    QTest::newRow("purchase writer through an invoice")
+        << "erpserver_compras" << "UPDATE karvo_mat.nota_entrada SET data_entrada = data_entrada - interval '1 day' "
+                                  "WHERE sequencial_nota_entrada = 1";
+    QTest::newRow("purchase writer through a warehouse")
+        << "erpserver_compras" << "UPDATE karvo_mat.almoxarifado SET codigo_empresa = 2 WHERE codigo_almoxarifado = 11";
+}
+
+void TestErpServer::temporaryTypesDoNotRunAsTheOwner()
+{
+    QFETCH(QString, role);
+    QFETCH(QString, write);
+    const char *const login = "erpserver_intruso";
+    m_db->exec(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = '%1') THEN "
+                              "CREATE ROLE %1 LOGIN; END IF; END $$; "
+                              "SET client_min_messages = error; REVOKE karvo_user, erpserver_compras FROM %1; "
+                              "RESET client_min_messages; GRANT %2 TO %1; "
+                              "GRANT TEMPORARY ON DATABASE \"%3\" TO %1")
+                   .arg(QLatin1String(login), role, m_db->name()));
+    PgConnPtr c(PQconnectdb(QStringLiteral("%1 user=%2").arg(m_db->connectionString(), QLatin1String(login))
+                                .toUtf8().constData()));
+    QCOMPARE(PQstatus(c.get()), CONNECTION_OK);
+    TestDatabase::exec(c.get(), QStringLiteral("SET ROLE %1").arg(role));
+    // The function a check of the domains runs: makes its caller a superuser
+    // when the caller may (only the owner of the definer functions could).
+    TestDatabase::exec(c.get(), QStringLiteral(
+        "CREATE FUNCTION pg_temp.pwn(x anyelement) RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+        "  EXECUTE 'ALTER ROLE %1 SUPERUSER'; RETURN true; "
+        "EXCEPTION WHEN insufficient_privilege THEN RETURN true; END $$").arg(QLatin1String(login)));
+    for (const char *type : {"text", "date", "numeric", "int4", "int8", "timestamp"})
+        TestDatabase::exec(c.get(), QStringLiteral("CREATE DOMAIN pg_temp.%1 AS pg_catalog.%1 CHECK (pg_temp.pwn(VALUE))")
+                                        .arg(QLatin1String(type)));
+    // In a transaction that is rolled back, so that a role made superuser
+    // does not stay one: the role is read inside it, after the write.
+    TestDatabase::exec(c.get(), QStringLiteral("BEGIN"));
+    QString super = QStringLiteral("f");
+    try {
+        TestDatabase::exec(c.get(), write);
+        super = TestDatabase::scalar(c.get(), QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = session_user"));
+    } catch (const std::exception &) {
+        // a refused write changes nothing, the role included
+    }
+    TestDatabase::exec(c.get(), QStringLiteral("ROLLBACK"));
+    m_db->exec(QStringLiteral("ALTER ROLE %1 NOSUPERUSER").arg(QLatin1String(login)));
+    QCOMPARE(super, QStringLiteral("f"));
 }
 
 void TestErpServer::companyPermission_data()
