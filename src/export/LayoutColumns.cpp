@@ -119,8 +119,9 @@ QList<ExportColumn> LayoutColumns::describe(const Layout &layout, const QStringL
     for (const QString &name : fieldNames)
         spelling.insert(name.toLower(), name);
 
-    // The fields in the order a reader meets them: the group levels from the
-    // outermost in, each header left to right, then the detail row left to right.
+    // The fields in the order a reader meets them: the page header's lines,
+    // the group levels from the outermost in, then the detail row, each left
+    // to right.
     struct Printed {
         QString field;
         QString header;
@@ -144,10 +145,11 @@ QList<ExportColumn> LayoutColumns::describe(const Layout &layout, const QStringL
         });
         return out;
     };
+    // Lines to 0.1 mm, as positions are given.
     const auto byLines = [&](const LayoutBand &band) {
         QList<const LayoutElement *> out = leftToRight(band);
         std::stable_sort(out.begin(), out.end(), [](const LayoutElement *a, const LayoutElement *b) {
-            return a->rect.top() < b->rect.top() - kTolerance;
+            return qRound(a->rect.top() * 10) < qRound(b->rect.top() * 10);
         });
         return out;
     };
