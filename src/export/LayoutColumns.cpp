@@ -186,8 +186,13 @@ QList<ExportColumn> LayoutColumns::describe(const Layout &layout, const QStringL
     };
     const QLatin1String codePrefix("CODIGO_");
     const QString code = QStringLiteral("Código");
+    QSet<QString> repeated;
+    for (const Printed &p : std::as_const(printed)) {
+        if (count(p.header) > 1)
+            repeated.insert(p.header.toLower());
+    }
     for (Printed &p : printed) {
-        if (count(p.header) < 2 || !p.field.startsWith(codePrefix, Qt::CaseInsensitive))
+        if (!repeated.contains(p.header.toLower()) || !p.field.startsWith(codePrefix, Qt::CaseInsensitive))
             continue;
         const QString described = QStringLiteral("DESC_") + p.field.mid(codePrefix.size());
         const auto d = std::find_if(printed.cbegin(), printed.cend(), [&](const Printed &o) {

@@ -116,7 +116,7 @@ void TestLayoutColumns::headers()
     QFETCH(QStringList, expected);
     QCOMPARE(described(LayoutColumns::describe(load(layout), kStatementFields.value(statement),
                                                ReportLayoutLabels::exportHeaders())),
-             QStringList{"P_DATA_INICIAL=Data Inicial", "P_DATA_FINAL=Data Final"} + expected);
+             (QStringList{"P_DATA_INICIAL=Data Inicial", "P_DATA_FINAL=Data Final"} + expected));
 }
 
 void TestLayoutColumns::formats_data()

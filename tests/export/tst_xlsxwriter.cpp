@@ -9,6 +9,7 @@
 #include "export/RowSourceRows.h"
 #include "export/XlsxWriter.h"
 
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -285,10 +286,13 @@ namespace {
 QMap<QString, QByteArray> workbookParts(const QString &path)
 {
     QMap<QString, QByteArray> parts;
-    const QStringList names = QString::fromUtf8(test::runTool("unzip", {"-Z1", path})).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString &name : names) {
+    QTemporaryDir unpacked;
+    test::runTool("unzip", {"-q", path, "-d", unpacked.path()});
+    QDirIterator it(unpacked.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QDir(unpacked.path()).relativeFilePath(it.next());
         if (name != QLatin1String("docProps/core.xml"))
-            parts.insert(name, test::runTool("unzip", {"-p", path, name}));
+            parts.insert(name, test::fileBytes(it.filePath()));
     }
     return parts;
 }

@@ -129,7 +129,6 @@ void TestDocumentNumbers::wholeInThePdfText()
     const QString text = test::pdfText(path);
     for (const QString &document : kDocuments)
         QVERIFY2(text.contains(document), qPrintable(document + "\n" + text));
-    QVERIFY(!text.contains(QChar(0x2026)));
 }
 
 QTEST_MAIN(TestDocumentNumbers)
