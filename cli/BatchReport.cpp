@@ -124,7 +124,7 @@ void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const C
     Query &statement =
         run.lastChoice().query == QLatin1String("Q_Relatorio") ? run.Q_Relatorio() : run.Q_RelatorioObjetoCusto();
     QueryRows rows(statement);
-    const QList<ExportColumn> columns = LayoutColumns::describe(report, rows.fieldNames());
+    const QList<ExportColumn> columns = LayoutColumns::describe(report, rows.fieldNames(), ReportLayoutLabels::exportHeaders());
     const ExportProgress shown = [&progress](qint64 written) { progress.rowsWritten(written); };
 
     if (output.format() == OutputFile::Format::Csv) {

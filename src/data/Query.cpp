@@ -7,6 +7,7 @@
 
 #include <libpq-fe.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace consumo {
@@ -196,9 +197,20 @@ QVariant Field::value() const
     case kInt8:
     case kOid:
         return QVariant(asInteger());
+    case kNumeric: {
+        // Codes are numeric columns: a whole number keeps every digit as an
+        // integer where one holds it; a double would change codes above 2^53.
+        const char *raw = PQgetvalue(res, m_row, m_col);
+        if (std::strchr(raw, '.') == nullptr) {
+            bool whole = false;
+            const qint64 v = QByteArrayView(raw).toLongLong(&whole);
+            if (whole)
+                return QVariant(v);
+        }
+        return QVariant(asDouble());
+    }
     case kFloat4:
     case kFloat8:
-    case kNumeric:
         return QVariant(asDouble());
     case kDate:
     case kTimestamp:

@@ -8,6 +8,7 @@
 #include <QFileDevice>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -135,6 +136,33 @@ void appendNumber(CsvBuffer &buf, double value)
     buf.grow(result.ptr - p);
 }
 
+// A number as its column prints it: rounded to the decimals of its display
+// format, as the report rounds (to the nearest of the value's exact binary
+// form), with trailing zeros kept down to the format's least decimals; never
+// a negative zero.
+void appendRounded(CsvBuffer &buf, double value, int minDecimals, int maxDecimals)
+{
+    constexpr qsizetype room = 330 + 32;
+    char *p = buf.reserve(room);
+    auto result = std::to_chars(p, p + room, value, std::chars_format::fixed, maxDecimals);
+    char *end = result.ptr;
+    char *point = std::find(p, end, '.');
+    if (point != end) {
+        char *keep = point + 1 + minDecimals;
+        while (end > keep && end[-1] == '0')
+            --end;
+        if (end == point + 1)
+            end = point;
+        else
+            *point = ',';
+    }
+    if (*p == '-' && std::all_of(p + 1, end, [](char c) { return c == '0' || c == ','; })) {
+        std::memmove(p, p + 1, size_t(end - p - 1));
+        --end;
+    }
+    buf.grow(end - p);
+}
+
 void appendInteger(CsvBuffer &buf, qint64 value)
 {
     char *p = buf.reserve(24);
@@ -227,8 +255,13 @@ void appendTextCell(CsvBuffer &buf, QStringEncoder &utf8, QStringView text)
 }
 
 void appendCell(CsvBuffer &buf, QStringEncoder &utf8, DateText &lastDate, const ExportCell &cell,
-                ExportColumn::Kind kind)
+                const ExportColumn &column)
 {
+    const ExportColumn::Kind kind = column.kind;
+    if (column.maxDecimals >= 0 && (cell.type == ExportCell::Type::Number || cell.type == ExportCell::Type::NumericText)) {
+        appendRounded(buf, cell.number, column.minDecimals, column.maxDecimals);
+        return;
+    }
     switch (cell.type) {
     case ExportCell::Type::Empty:
         return;
@@ -310,9 +343,9 @@ qint64 CsvWriter::write(ExportRows &rows, QIODevice &out, const QString &name)
         for (qsizetype c = 0; c < m_columns.size(); ++c) {
             if (c > 0)
                 buf.append(';');
-            const ExportColumn::Kind kind = m_columns.at(c).kind;
+            const ExportColumn &column = m_columns.at(c);
             const QVariant value = rows.value(fields.at(c));
-            appendCell(buf, utf8, lastDates[size_t(c)], ExportCell::from(value, kind), kind);
+            appendCell(buf, utf8, lastDates[size_t(c)], ExportCell::from(value, column.kind), column);
         }
         buf.append("\r\n", 2);
         if (++count % kProgressEvery == 0 && m_progress)

@@ -13,8 +13,9 @@ namespace consumo {
 
 // Rows as CSV for a spreadsheet in Brazilian Portuguese: UTF-8 with a
 // byte-order mark, ";" between fields, CRLF line ends, decimal comma whatever
-// the workstation's locale, no thousands separators, numbers with all their
-// digits, dates "dd/mm/yyyy" (timestamps "dd/mm/yyyy hh:mm:ss"), and RFC 4180
+// the workstation's locale, no thousands separators, numbers with the
+// decimals their column's display format prints (every digit where it has
+// none), dates "dd/mm/yyyy" (timestamps "dd/mm/yyyy hh:mm:ss"), and RFC 4180
 // quotes: a field holding ";", a quote, CR or LF is quoted, inner quotes
 // doubled. A text cell that a spreadsheet would read as a formula (it starts
 // with "=", "+", "-", "@", a tab or a carriage return) is written behind an

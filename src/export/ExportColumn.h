@@ -20,6 +20,10 @@ struct ExportColumn {
     Kind kind = Kind::Plain;
     QString displayFormat;  // the layout's mask ("#,0.00;-#,0.00"); empty for none
     QString cellFormat;     // the spreadsheet's number format ("#,##0.00"); empty for General
+    // Decimals the display format prints (a number written as text rounds to
+    // at most maxDecimals, keeping minDecimals); -1: every digit.
+    int minDecimals = 0;
+    int maxDecimals = -1;
 };
 
 } // namespace consumo

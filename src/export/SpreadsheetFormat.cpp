@@ -189,6 +189,26 @@ QString SpreadsheetFormat::fromDisplayFormat(const QString &displayFormat)
     return {};
 }
 
+void SpreadsheetFormat::decimalsOf(const QString &displayFormat, int *minDecimals, int *maxDecimals)
+{
+    *minDecimals = 0;
+    *maxDecimals = -1;
+    if (kindOf(displayFormat) != ExportColumn::Kind::Number)
+        return;
+    const QString section = unquotedText(displayFormat.section(u';', 0, 0));
+    const qsizetype point = section.indexOf(u'.');
+    int min = 0;
+    int max = 0;
+    if (point >= 0) {
+        for (qsizetype i = point + 1; i < section.size() && isDigitPlaceholder(section.at(i)); ++i) {
+            ++max;
+            min += section.at(i) == u'0' ? 1 : 0;
+        }
+    }
+    *minDecimals = min;
+    *maxDecimals = max;
+}
+
 QString SpreadsheetFormat::dateFormat() { return QStringLiteral("dd/mm/yyyy"); }
 
 QString SpreadsheetFormat::dateTimeFormat() { return QStringLiteral("dd/mm/yyyy hh:mm:ss"); }

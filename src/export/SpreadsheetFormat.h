@@ -12,6 +12,10 @@ public:
     // Empty for a mask that is neither numeric nor a date.
     static QString fromDisplayFormat(const QString &displayFormat);
 
+    // The decimals the first section of a numeric mask prints ("#,0.00": 2 and
+    // 2, "0.0#": 1 and 2); 0 and -1 for a mask that is not numeric.
+    static void decimalsOf(const QString &displayFormat, int *minDecimals, int *maxDecimals);
+
     static QString dateFormat();      // "dd/mm/yyyy"
     static QString dateTimeFormat();  // "dd/mm/yyyy hh:mm:ss"
 };

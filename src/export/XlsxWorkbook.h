@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/CNumberLocale.h"
+
 #include <QString>
 
 struct lxw_workbook;
@@ -11,7 +13,9 @@ namespace consumo {
 // Owns one libxlsxwriter workbook in constant-memory mode (each sheet's rows
 // go to a temporary file as they are written). The sheets and formats it hands
 // out belong to it and live as long as it does. Closing writes the file;
-// destroying it unclosed discards everything.
+// destroying it unclosed discards everything. The library formats numbers
+// with the C library, so the workbook holds the thread to C numbers while it
+// lives: the file's bytes do not depend on the user's locale.
 class XlsxWorkbook {
 public:
     // Writes to the file named by nativePath when closed; the library's
@@ -33,6 +37,7 @@ public:
     void check(int status, const QString &place = {}) const;
 
 private:
+    CNumberLocale m_cNumbers; // before the workbook is made, after it is freed
     QString m_path;
     QByteArray m_scratchFolder;
     lxw_workbook *m_workbook = nullptr;

@@ -20,6 +20,7 @@ constexpr qint64 kProgressEvery = 4096;
 constexpr qint64 kMaxDataRows = LXW_ROW_MAX - 1; // below the header row
 constexpr double kMaxWidth = 60;
 constexpr qsizetype kMaxCellText = 32767; // characters a cell holds
+constexpr qint64 kMaxExactInteger = 999999999999999; // 15 digits
 
 // The formats a column's cells take, all owned by the workbook.
 struct ColumnFormats {
@@ -117,9 +118,17 @@ int writeCell(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const ExportCe
     case ExportCell::Type::Empty:
         *status = LXW_NO_ERROR;
         return 0;
-    case ExportCell::Type::Integer:
+    case ExportCell::Type::Integer: {
+        // A spreadsheet keeps 15 significant digits of a number: a longer whole
+        // number (a code) is written as its digits, so that none changes.
+        if (cell.integer > kMaxExactInteger || cell.integer < -kMaxExactInteger) {
+            const QByteArray digits = QByteArray::number(cell.integer);
+            *status = worksheet_write_string(sheet, row, col, digits.constData(), nullptr);
+            return int(digits.size());
+        }
         *status = worksheet_write_number(sheet, row, col, double(cell.integer), formats.number);
         return 12;
+    }
     case ExportCell::Type::Number:
     case ExportCell::Type::NumericText:
         *status = worksheet_write_number(sheet, row, col, cell.number, formats.number);

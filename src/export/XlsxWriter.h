@@ -10,7 +10,9 @@ class SafeFileWriter;
 // Rows as an XLSX workbook through libxlsxwriter, in constant memory: the
 // sheet "Consumo" with a bold, frozen header row of the columns' headers and
 // an autofilter over the rows written; numbers as numbers with their column's
-// format, dates as dates ("dd/mm/yyyy"), texts as texts (never formulas). The
+// format, keeping every digit the rows have behind it (a whole number of more
+// than the 15 digits a spreadsheet keeps, such as a long code, is written as
+// its digits, as text), dates as dates ("dd/mm/yyyy"), texts as texts (never formulas). The
 // sheet "Filtro" holds the filter lines, one per row.
 class XlsxWriter {
 public:

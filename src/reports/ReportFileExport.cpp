@@ -60,7 +60,7 @@ void writeRows(Report &report, const RowSource &rows, PreviewExport::Format form
     if (!labels.commitmentBand.isEmpty())
         report.raiseBandBeforePrint(labels.commitmentBand);
     RowSourceRows exported(rows);
-    const QList<ExportColumn> columns = LayoutColumns::describe(report, exported.fieldNames());
+    const QList<ExportColumn> columns = LayoutColumns::describe(report, exported.fieldNames(), ReportLayoutLabels::exportHeaders());
     if (format == PreviewExport::Format::Csv) {
         CsvWriter(columns).write(exported, file.device());
         return;

@@ -34,6 +34,15 @@ const QList<ReportLayoutLabels> &ReportLayoutLabels::all()
     return layouts;
 }
 
+const QHash<QString, QString> &ReportLayoutLabels::exportHeaders()
+{
+    static const QHash<QString, QString> headers{
+        {QStringLiteral("P_DATA_INICIAL"), QStringLiteral("Data Inicial")},
+        {QStringLiteral("P_DATA_FINAL"), QStringLiteral("Data Final")},
+    };
+    return headers;
+}
+
 const ReportLayoutLabels &ReportLayoutLabels::of(const QString &layout)
 {
     for (const ReportLayoutLabels &l : all())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,10 @@ struct ReportLayoutLabels {
     QString image;           // the logo
     QString commitment;      // column caption of DESC_EMPENHO; empty in the summary layouts
     QString commitmentBand;  // the type header that writes it
+
+    // Headers of the exported columns whose printed caption does not name
+    // them: the two dates of the "Período:" line.
+    static const QHash<QString, QString> &exportHeaders();
 
     // The ten layouts, family side first.
     static const QList<ReportLayoutLabels> &all();

@@ -8,8 +8,10 @@
 
 #include "data/Query.h"
 #include "engine/Report.h"
+#include "export/LayoutColumns.h"
 #include "export/XlsxWriter.h"
 #include "reports/CompanyList.h"
+#include "reports/ReportLayoutLabels.h"
 #include "reports/ReportOutput.h"
 #include "reports/ReportRun.h"
 
@@ -61,6 +63,7 @@ private slots:
     void layouts_data();
     void layouts();
     void rowsTotalsAndFilterSheet();
+    void codesBeyondADouble();
     void wideCostObjectCodes_data();
     void wideCostObjectCodes();
     void drawsWithoutDisplay();
@@ -374,15 +377,21 @@ void TestCli::layouts()
     const QList<QStringList> csv = test::parseCsv(test::fileBytes(cliCsv).mid(3), ';');
     m_companies->locate(filter.company);
     ReportRun direct({[filter] { return filter; }, [] { return false; }, m_companies.get()});
-    direct.prepare();
+    Report &report = direct.prepare();
     Query &q = direct.lastChoice().query == QLatin1String("Q_Relatorio") ? direct.Q_Relatorio()
                                                                          : direct.Q_RelatorioObjetoCusto();
+    QStringList names;
+    for (int c = 0; c < q.fieldCount(); ++c)
+        names << q.fieldName(c);
+    // The columns the layout prints, with the decimals it prints.
+    const QList<ExportColumn> columns = LayoutColumns::describe(report, names, ReportLayoutLabels::exportHeaders());
     QCOMPARE(csv.size(), q.rowCount() + 1);
-    QCOMPARE(csv.first().size(), q.fieldCount());
+    QCOMPARE(csv.first().size(), columns.size());
     for (int r = 0; r < q.rowCount(); ++r)
-        for (int c = 0; c < q.fieldCount(); ++c)
-            QVERIFY2(test::sameValue(q.value(r, c), csv.at(r + 1).value(c), true),
-                     qPrintable(QStringLiteral("row %1, %2: %3").arg(r).arg(q.fieldName(c), csv.at(r + 1).value(c))));
+        for (int c = 0; c < columns.size(); ++c)
+            QVERIFY2(test::sameValue(q.value(r, q.fieldIndex(columns.at(c).field)), csv.at(r + 1).value(c), true,
+                                     columns.at(c).maxDecimals),
+                     qPrintable(QStringLiteral("row %1, %2: %3").arg(r).arg(columns.at(c).field, csv.at(r + 1).value(c))));
     direct.close();
 }
 
@@ -409,6 +418,30 @@ void TestCli::wideCostObjectCodes()
     const QString csv = QString::fromUtf8(test::fileBytes(path));
     QVERIFY2(csv.contains(present), qPrintable(csv));
     QVERIFY2(!csv.contains(absent), qPrintable(csv));
+}
+
+// A cost object coded 2^53 + 1: the code column of the CSV and of the XLSX
+// holds its own digits, not its neighbour's.
+void TestCli::codesBeyondADouble()
+{
+    const QStringList arguments{"--data-inicial", "01/02/2025", "--data-final", "28/02/2025", "--objeto-custo",
+                                "9007199254740993", "--sem-objetos-filhos", "--resumo", "objeto-custo",
+                                "--exibir-segundo-nivel", "sim", "--exibir-materiais", "nao"};
+    const QString csvPath = m_dir.filePath(QStringLiteral("wide53.csv"));
+    const QString xlsxPath = m_dir.filePath(QStringLiteral("wide53.xlsx"));
+    for (const QString &path : {csvPath, xlsxPath}) {
+        const Outcome o = run(arguments + QStringList{QStringLiteral("--saida"), path});
+        QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    }
+    const QList<QStringList> fromCsv = test::parseCsv(test::fileBytes(csvPath).mid(3), ';');
+    const QList<QStringList> fromXlsx = test::readXlsxSheet(xlsxPath, XlsxWriter::rowsSheetName(), "%d/%m/%Y");
+    for (const QList<QStringList> &rows : {fromCsv, fromXlsx}) {
+        QCOMPARE(rows.size(), 2);
+        const qsizetype code = rows.first().indexOf(QStringLiteral("Código Objeto Custo"));
+        QVERIFY2(code >= 0, qPrintable(rows.first().join(u'|')));
+        QCOMPARE(rows.at(1).at(code), QStringLiteral("9007199254740993"));
+        QVERIFY(rows.at(1).contains(QStringLiteral("9007199254740993 - Acima de 53 bits")));
+    }
 }
 
 void TestCli::rowsTotalsAndFilterSheet()
@@ -447,26 +480,37 @@ void TestCli::rowsTotalsAndFilterSheet()
     QCOMPARE(fromCsv.size(), q.rowCount() + 1);
     QCOMPARE(fromXlsx.size(), q.rowCount() + 1);
     QCOMPARE(fromXlsx.first(), fromCsv.first());
-    // Headers are the layout's captions where it prints the column.
-    for (const char *caption : {"Código", "Material", "Quantidade", "Valor", "Código Empenho"})
-        QVERIFY2(fromCsv.first().contains(caption), qPrintable(fromCsv.first().join('|')));
+    // Headers are the layout's captions, in its order, none repeated.
+    const QStringList headers{"Data Inicial", "Data Final", "Família", "Objeto Custo", "Tipo", "Documento", "Usuário",
+                              "Código Material", "Material", "Und", "Código", "Código Empenho", "Quantidade",
+                              "Vlr. Unitário", "Valor"};
+    QCOMPARE(fromCsv.first(), headers);
+    const QStringList columnFields{"P_DATA_INICIAL", "P_DATA_FINAL", "DESC_FAMILIA", "DESC_OBJETO_CUSTO", "DESC_TIPO",
+                                   "DOCUMENTO", "USUARIO", "CODIGO_MATERIAL", "DESC_MATERIAL", "UND_MATERIAL",
+                                   "CODIGO_EMPENHO", "DESC_EMPENHO", "QUANTIDADE", "VALOR_UNITARIO_MEDIO", "VALOR"};
+    // The CSV holds the decimals the report prints, the XLSX every digit.
+    const QList<int> printedDecimals{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 2};
 
-    const int quantity = q.fieldIndex("QUANTIDADE");
-    const int value = q.fieldIndex("VALOR");
-    const int name = q.fieldIndex("DESC_MATERIAL");
+    const int quantity = int(columnFields.indexOf("QUANTIDADE"));
+    const int value = int(columnFields.indexOf("VALOR"));
+    const int name = int(columnFields.indexOf("DESC_MATERIAL"));
     double csvSums[2] = {0, 0};
+    double printedSums[2] = {0, 0};
     double xlsxSums[2] = {0, 0};
     int tricky = 0;
     for (int r = 0; r < q.rowCount(); ++r) {
-        for (int c = 0; c < q.fieldCount(); ++c) {
-            const QString where = QStringLiteral("row %1, %2").arg(r).arg(q.fieldName(c));
-            QVERIFY2(test::sameValue(q.value(r, c), fromCsv.at(r + 1).value(c), true),
+        for (int c = 0; c < columnFields.size(); ++c) {
+            const QVariant expected = q.value(r, q.fieldIndex(columnFields.at(c)));
+            const QString where = QStringLiteral("row %1, %2").arg(r).arg(columnFields.at(c));
+            QVERIFY2(test::sameValue(expected, fromCsv.at(r + 1).value(c), true, printedDecimals.at(c)),
                      qPrintable(where + ": " + fromCsv.at(r + 1).value(c)));
-            QVERIFY2(test::sameValue(q.value(r, c), fromXlsx.at(r + 1).value(c), false),
+            QVERIFY2(test::sameValue(expected, fromXlsx.at(r + 1).value(c), false),
                      qPrintable(where + ": " + fromXlsx.at(r + 1).value(c)));
         }
         csvSums[0] += QString(fromCsv.at(r + 1).at(quantity)).replace(u',', u'.').toDouble();
         csvSums[1] += QString(fromCsv.at(r + 1).at(value)).replace(u',', u'.').toDouble();
+        printedSums[0] += QString::number(q.value(r, q.fieldIndex("QUANTIDADE")).toDouble(), 'f', 2).toDouble();
+        printedSums[1] += QString::number(q.value(r, q.fieldIndex("VALOR")).toDouble(), 'f', 2).toDouble();
         xlsxSums[0] += fromXlsx.at(r + 1).at(quantity).toDouble();
         xlsxSums[1] += fromXlsx.at(r + 1).at(value).toDouble();
         if (fromCsv.at(r + 1).at(name) == kTrickyName && fromXlsx.at(r + 1).at(name) == kTrickyName)
@@ -476,7 +520,7 @@ void TestCli::rowsTotalsAndFilterSheet()
     for (int i = 0; i < 2; ++i) {
         const double server = totals.value(0, i).toDouble();
         QVERIFY(server > 0);
-        QVERIFY2(qAbs(csvSums[i] - server) < 1e-9, qPrintable(QString::number(csvSums[i], 'g', 17)));
+        QVERIFY2(qAbs(csvSums[i] - printedSums[i]) < 1e-6, qPrintable(QString::number(csvSums[i], 'g', 17)));
         QVERIFY2(qAbs(xlsxSums[i] - server) < 1e-9, qPrintable(QString::number(xlsxSums[i], 'g', 17)));
     }
     direct.close();

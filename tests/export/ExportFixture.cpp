@@ -132,18 +132,28 @@ QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet, cons
     return rows;
 }
 
-bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma)
+bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma, int decimals)
 {
     if (expected.isNull())
         return actual.isEmpty();
     switch (expected.typeId()) {
-    case QMetaType::Double:
     case QMetaType::LongLong: {
+        // Whole numbers keep every digit; a reader may spell a number that a
+        // spreadsheet holds exactly as a double ("1300.0").
+        const qint64 whole = expected.toLongLong();
+        if (actual == QString::number(whole))
+            return true;
+        bool ok = false;
+        return qAbs(whole) <= Q_INT64_C(999999999999999) && actual.toDouble(&ok) == double(whole) && ok;
+    }
+    case QMetaType::Double: {
         QString number = actual;
         if (decimalComma)
             number.replace(u',', u'.');
         bool ok = false;
-        return qFuzzyCompare(number.toDouble(&ok) + 1, expected.toDouble() + 1) && ok;
+        const double value = decimals < 0 ? expected.toDouble()
+                                          : QString::number(expected.toDouble(), 'f', decimals).toDouble();
+        return qFuzzyCompare(number.toDouble(&ok) + 1, value + 1) && ok;
     }
     case QMetaType::QDate:
         return actual == expected.toDate().toString(QStringLiteral("dd/MM/yyyy"));

@@ -45,9 +45,10 @@ QList<QStringList> readXlsxSheet(const QString &path, const QString &sheet,
                                  const QString &dateFormat = QStringLiteral("%d/%m/%Y %H:%M:%S"));
 
 // Whether a value read back from a CSV file or a sheet is the statement's:
-// numbers compared as numbers (with a decimal comma in CSV), dates as
+// numbers compared as numbers (with a decimal comma in CSV; rounded to
+// `decimals` first unless it is -1), whole numbers digit for digit, dates as
 // "dd/mm/yyyy", null as an empty field.
-bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma);
+bool sameValue(const QVariant &expected, const QString &actual, bool decimalComma, int decimals = -1);
 
 // Names of the files in a folder, hidden ones included.
 QStringList filesIn(const QString &folder);

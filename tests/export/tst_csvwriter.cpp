@@ -49,6 +49,8 @@ class TestCsvWriter : public QObject {
 private slots:
     void values_data();
     void values();
+    void roundedAsTheReportPrints_data();
+    void roundedAsTheReportPrints();
     void wholeFile();
     void readsBackAsWritten();
     void columnsFollowTheirOwnOrder();
@@ -149,6 +151,43 @@ void TestCsvWriter::values()
     MemoryRowSource source({"V"});
     source.addRow({value});
     QCOMPARE(csvOf({column("V", "Valor", kind)}, source), kBom + "Valor\r\n" + field + "\r\n");
+}
+
+// A number column holds the digits the report prints: a unit value with three
+// decimals, amounts with two, rounded as the report rounds.
+void TestCsvWriter::roundedAsTheReportPrints_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("minDecimals");
+    QTest::addColumn<int>("maxDecimals");
+    QTest::addColumn<QByteArray>("field");
+
+    QTest::newRow("unit value") << QVariant(2.495114006514658) << 3 << 3 << QByteArray("2,495");
+    QTest::newRow("unit value up") << QVariant(2.4956) << 3 << 3 << QByteArray("2,496");
+    QTest::newRow("amount") << QVariant(-1221.5249) << 2 << 2 << QByteArray("-1221,52");
+    QTest::newRow("binary below the half") << QVariant(24.555) << 2 << 2 << QByteArray("24,55");
+    QTest::newRow("zeros kept") << QVariant(1000.0) << 2 << 2 << QByteArray("1000,00");
+    QTest::newRow("rounds to zero, no minus") << QVariant(-0.001) << 2 << 2 << QByteArray("0,00");
+    QTest::newRow("optional decimal dropped") << QVariant(1.5) << 1 << 2 << QByteArray("1,5");
+    QTest::newRow("no decimals") << QVariant(2.5001) << 0 << 0 << QByteArray("3");
+    QTest::newRow("huge") << QVariant(1e20) << 2 << 2 << QByteArray("100000000000000000000,00");
+    QTest::newRow("numeric text") << QVariant("-1234.5600") << 2 << 2 << QByteArray("-1234,56");
+    QTest::newRow("whole number as it is") << QVariant(Q_INT64_C(7)) << 2 << 2 << QByteArray("7");
+    QTest::newRow("not a number") << QVariant(std::numeric_limits<double>::quiet_NaN()) << 2 << 2 << QByteArray("NaN");
+}
+
+void TestCsvWriter::roundedAsTheReportPrints()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, minDecimals);
+    QFETCH(int, maxDecimals);
+    QFETCH(QByteArray, field);
+    MemoryRowSource source({"V"});
+    source.addRow({value});
+    ExportColumn c = column("V", "Vlr. Unitário", Kind::Number);
+    c.minDecimals = minDecimals;
+    c.maxDecimals = maxDecimals;
+    QCOMPARE(csvOf({c}, source), kBom + "Vlr. Unitário\r\n" + field + "\r\n");
 }
 
 void TestCsvWriter::wholeFile()

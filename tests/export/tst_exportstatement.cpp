@@ -9,6 +9,7 @@
 #include "engine/Report.h"
 #include "export/CsvWriter.h"
 #include "export/LayoutColumns.h"
+#include "reports/ReportLayoutLabels.h"
 #include "export/QueryRows.h"
 #include "export/XlsxWriter.h"
 #include "reports/sql/ReportStatements.h"
@@ -98,7 +99,8 @@ void TestExportStatement::statementRowsAndTotals()
     Report report = Report::fromFile(":/layouts/ppReport_FAnalitico.json");
     report.setLabelCaption("ppLabel156", "Código Empenho");
     QueryRows rows(q);
-    const QList<ExportColumn> columns = LayoutColumns::describe(report, rows.fieldNames());
+    const QList<ExportColumn> columns =
+        LayoutColumns::describe(report, rows.fieldNames(), ReportLayoutLabels::exportHeaders());
 
     QTemporaryDir dir;
     const QString csvPath = dir.filePath("consumo.csv");
@@ -123,27 +125,41 @@ void TestExportStatement::statementRowsAndTotals()
     QCOMPARE(fromCsv.size(), q.rowCount() + 1);
     QCOMPARE(fromXlsx.size(), q.rowCount() + 1);
 
-    const int quantity = q.fieldIndex("QUANTIDADE");
-    const int value = q.fieldIndex("VALOR");
+    // The columns the layout prints, in its order; the CSV with the decimals
+    // the report prints, the XLSX with every digit behind its format.
+    QList<int> fields;
+    int quantity = -1;
+    int value = -1;
+    for (const ExportColumn &c : columns) {
+        if (c.field == "QUANTIDADE")
+            quantity = int(fields.size());
+        if (c.field == "VALOR")
+            value = int(fields.size());
+        fields << q.fieldIndex(c.field);
+    }
+    QVERIFY(quantity >= 0 && value >= 0);
     double csvSums[2] = {0, 0};
+    double printedSums[2] = {0, 0};
     double xlsxSums[2] = {0, 0};
     for (int r = 0; r < q.rowCount(); ++r) {
-        for (int c = 0; c < q.fieldCount(); ++c) {
-            const QVariant expected = q.value(r, c);
-            const QString where = QStringLiteral("row %1, %2").arg(r).arg(q.fieldName(c));
-            QVERIFY2(test::sameValue(expected, fromCsv.at(r + 1).value(c), true),
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant expected = q.value(r, fields.at(c));
+            const QString where = QStringLiteral("row %1, %2").arg(r).arg(columns.at(c).field);
+            QVERIFY2(test::sameValue(expected, fromCsv.at(r + 1).value(c), true, columns.at(c).maxDecimals),
                      qPrintable(where + ": " + fromCsv.at(r + 1).value(c)));
             QVERIFY2(test::sameValue(expected, fromXlsx.at(r + 1).value(c), false),
                      qPrintable(where + ": " + fromXlsx.at(r + 1).value(c)));
         }
         csvSums[0] += QString(fromCsv.at(r + 1).at(quantity)).replace(u',', u'.').toDouble();
         csvSums[1] += QString(fromCsv.at(r + 1).at(value)).replace(u',', u'.').toDouble();
+        printedSums[0] += QString::number(q.value(r, fields.at(quantity)).toDouble(), 'f', 2).toDouble();
+        printedSums[1] += QString::number(q.value(r, fields.at(value)).toDouble(), 'f', 2).toDouble();
         xlsxSums[0] += fromXlsx.at(r + 1).at(quantity).toDouble();
         xlsxSums[1] += fromXlsx.at(r + 1).at(value).toDouble();
     }
     for (int i = 0; i < 2; ++i) {
         const double server = totals.value(0, i).toDouble();
-        QVERIFY2(qAbs(csvSums[i] - server) < 1e-9, qPrintable(QString::number(csvSums[i], 'g', 17)));
+        QVERIFY2(qAbs(csvSums[i] - printedSums[i]) < 1e-6, qPrintable(QString::number(csvSums[i], 'g', 17)));
         QVERIFY2(qAbs(xlsxSums[i] - server) < 1e-9, qPrintable(QString::number(xlsxSums[i], 'g', 17)));
     }
 }

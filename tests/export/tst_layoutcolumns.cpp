@@ -4,6 +4,7 @@
 #include "engine/Report.h"
 #include "export/LayoutColumns.h"
 #include "export/SpreadsheetFormat.h"
+#include "reports/ReportLayoutLabels.h"
 
 #include <QtTest>
 
@@ -40,14 +41,12 @@ Report load(const QString &layout)
     return Report::fromFile(QStringLiteral(":/layouts/%1.json").arg(layout));
 }
 
-// "FIELD=Header" for every column whose header is not the field's name.
-QStringList captioned(const QList<ExportColumn> &columns)
+// "FIELD=Header" for every column, in order.
+QStringList described(const QList<ExportColumn> &columns)
 {
     QStringList out;
-    for (const ExportColumn &c : columns) {
-        if (c.header != c.field)
-            out << c.field + u'=' + c.header;
-    }
+    for (const ExportColumn &c : columns)
+        out << c.field + u'=' + c.header;
     return out;
 }
 
@@ -61,23 +60,28 @@ private slots:
     void headers();
     void formats_data();
     void formats();
+    void runTimeCaption_data();
     void runTimeCaption();
-    void fieldsKeepTheirOrderAndSpelling();
+    void printOrderAndSpelling();
     void spreadsheetFormats_data();
     void spreadsheetFormats();
 };
 
+// What the printed rows show, in the order a reader meets it: the period of
+// the page header, the group levels, then the detail row left to right; every
+// header a caption, none repeated.
 void TestLayoutColumns::headers_data()
 {
     QTest::addColumn<QString>("layout");
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QStringList>("expected");
 
-    const QStringList amounts{"QUANTIDADE=Quantidade", "VALOR=Valor", "VALOR_UNITARIO_MEDIO=Valor Unitário"};
+    const QStringList amounts{"QUANTIDADE=Quantidade", "VALOR_UNITARIO_MEDIO=Valor Unitário", "VALOR=Valor"};
     const QStringList materials{"CODIGO_MATERIAL=Código", "DESC_MATERIAL=Material", "UND_MATERIAL=Und"};
-    const QStringList documentLines = materials
-        + QStringList{"QUANTIDADE=Quantidade", "VALOR=Valor", "VALOR_UNITARIO_MEDIO=Vlr. Unitário", "DESC_TIPO=Tipo",
-                      "DESC_EMPENHO=Conta Contábil"};
+    const QStringList documentLines{"DOCUMENTO=Documento", "USUARIO=Usuário", "CODIGO_MATERIAL=Código Material",
+                                    "DESC_MATERIAL=Material", "UND_MATERIAL=Und",
+                                    "CODIGO_EMPENHO=Código Conta Contábil", "DESC_EMPENHO=Conta Contábil",
+                                    "QUANTIDADE=Quantidade", "VALOR_UNITARIO_MEDIO=Vlr. Unitário", "VALOR=Valor"};
     QTest::newRow("ppReport_F") << "ppReport_F" << "Q_Relatorio" << QStringList{"DESC_FAMILIA=Família"} + amounts;
     QTest::newRow("ppReport_FO") << "ppReport_FO" << "Q_Relatorio"
                                  << QStringList{"DESC_FAMILIA=Família", "DESC_OBJETO_CUSTO=Objeto Custo"} + amounts;
@@ -88,14 +92,12 @@ void TestLayoutColumns::headers_data()
                                          + amounts;
     QTest::newRow("ppReport_FAnalitico")
         << "ppReport_FAnalitico" << "Q_RelatorioDetalhe"
-        << QStringList{"DOCUMENTO=Documento", "USUARIO=Usuário", "DESC_FAMILIA=Família",
-                       "DESC_OBJETO_CUSTO=Objeto Custo", "CODIGO_EMPENHO=Código"}
-               + documentLines;
+        << QStringList{"DESC_FAMILIA=Família", "DESC_OBJETO_CUSTO=Objeto Custo", "DESC_TIPO=Tipo"} + documentLines;
     QTest::newRow("ppReport_O") << "ppReport_O" << "Q_RelatorioObjetoCusto"
                                 << QStringList{"DESC_OBJETO_CUSTO=Objeto Custo"} + amounts;
     QTest::newRow("ppReport_OF") << "ppReport_OF" << "Q_RelatorioObjetoCusto"
-                                 << QStringList{"CODIGO_OBJETO_CUSTO=Objeto Custo", "DESC_OBJETO_CUSTO=Objeto Custo",
-                                                "DESC_FAMILIA=Família"}
+                                 << QStringList{"DESC_OBJETO_CUSTO=Objeto Custo",
+                                                "CODIGO_OBJETO_CUSTO=Código Objeto Custo", "DESC_FAMILIA=Família"}
                                         + amounts;
     QTest::newRow("ppReport_OM") << "ppReport_OM" << "Q_RelatorioObjetoCusto"
                                  << QStringList{"DESC_OBJETO_CUSTO=Objeto Custo"} + materials + amounts;
@@ -104,9 +106,7 @@ void TestLayoutColumns::headers_data()
                                          + amounts;
     QTest::newRow("ppReport_OAnalitico")
         << "ppReport_OAnalitico" << "Q_RelatorioObjetoCustoDetalhe"
-        << QStringList{"DOCUMENTO=Documento", "USUARIO=Usuário", "DESC_OBJETO_CUSTO=Objeto Custo",
-                       "CODIGO_EMPENHO=Código", "DESC_FAMILIA=Família"}
-               + documentLines;
+        << QStringList{"DESC_OBJETO_CUSTO=Objeto Custo", "DESC_FAMILIA=Família", "DESC_TIPO=Tipo"} + documentLines;
 }
 
 void TestLayoutColumns::headers()
@@ -114,7 +114,9 @@ void TestLayoutColumns::headers()
     QFETCH(QString, layout);
     QFETCH(QString, statement);
     QFETCH(QStringList, expected);
-    QCOMPARE(captioned(LayoutColumns::describe(load(layout).layout(), kStatementFields.value(statement))), expected);
+    QCOMPARE(described(LayoutColumns::describe(load(layout), kStatementFields.value(statement),
+                                               ReportLayoutLabels::exportHeaders())),
+             (QStringList{"P_DATA_INICIAL=Data Inicial", "P_DATA_FINAL=Data Final"} + expected));
 }
 
 void TestLayoutColumns::formats_data()
@@ -134,40 +136,78 @@ void TestLayoutColumns::formats()
 {
     QFETCH(QString, layout);
     QFETCH(QString, statement);
-    const QHash<QString, QPair<Kind, QString>> special{
-        {"QUANTIDADE", {Kind::Number, "#,##0.00"}},
-        {"VALOR", {Kind::Number, "#,##0.00"}},
-        {"VALOR_UNITARIO_MEDIO", {Kind::Number, "#,##0.000"}},
-        {"P_DATA_INICIAL", {Kind::Date, "dd/mm/yyyy"}},
-        {"P_DATA_FINAL", {Kind::Date, "dd/mm/yyyy"}},
+    struct Expected {
+        Kind kind;
+        QString format;
+        int decimals;
     };
+    const QHash<QString, Expected> special{
+        {"QUANTIDADE", {Kind::Number, "#,##0.00", 2}},
+        {"VALOR", {Kind::Number, "#,##0.00", 2}},
+        {"VALOR_UNITARIO_MEDIO", {Kind::Number, "#,##0.000", 3}},
+        {"P_DATA_INICIAL", {Kind::Date, "dd/mm/yyyy", -1}},
+        {"P_DATA_FINAL", {Kind::Date, "dd/mm/yyyy", -1}},
+    };
+    int numbers = 0;
     for (const ExportColumn &c : LayoutColumns::describe(load(layout).layout(), kStatementFields.value(statement))) {
-        const QPair<Kind, QString> expected = special.value(c.field, {Kind::Plain, QString()});
-        QVERIFY2(c.kind == expected.first, qPrintable(c.field));
-        QCOMPARE(c.cellFormat, expected.second);
+        const Expected expected = special.value(c.field, {Kind::Plain, QString(), -1});
+        QVERIFY2(c.kind == expected.kind, qPrintable(c.field));
+        QCOMPARE(c.cellFormat, expected.format);
+        QCOMPARE(c.maxDecimals, expected.decimals);
+        QCOMPARE(c.minDecimals, qMax(0, expected.decimals));
+        numbers += c.kind == Kind::Number ? 1 : 0;
     }
+    QCOMPARE(numbers, 3);
 }
 
 // The commitment caption is written while the report prints; the export
-// takes whatever the report holds.
-void TestLayoutColumns::runTimeCaption()
+// takes whatever the report holds, and the code beside it keeps a header of
+// its own under either caption.
+void TestLayoutColumns::runTimeCaption_data()
 {
-    Report report = load("ppReport_OAnalitico");
-    report.setLabelCaption("ppLabel157", "Código Empenho");
-    const QList<ExportColumn> columns = LayoutColumns::describe(report, {"DESC_EMPENHO", "DESC_TIPO"});
-    QCOMPARE(columns.at(0).header, QString("Código Empenho"));
-    QCOMPARE(columns.at(1).header, QString("Tipo"));
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("expected");
+    for (const auto &[layout, label] : {std::pair{"ppReport_FAnalitico", "ppLabel156"},
+                                        std::pair{"ppReport_OAnalitico", "ppLabel157"}}) {
+        QTest::addRow("%s unified", layout) << layout << label << "Conta Contábil"
+            << QStringList{"Código Material", "Código Conta Contábil", "Conta Contábil"};
+        QTest::addRow("%s commitment", layout) << layout << label << "Código Empenho"
+            << QStringList{"Código Material", "Código", "Código Empenho"};
+    }
 }
 
-void TestLayoutColumns::fieldsKeepTheirOrderAndSpelling()
+void TestLayoutColumns::runTimeCaption()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, label);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, expected);
+    Report report = load(layout);
+    report.setLabelCaption(label, caption);
+    const QStringList fields = kStatementFields.value(layout == "ppReport_FAnalitico" ? "Q_RelatorioDetalhe"
+                                                                                        : "Q_RelatorioObjetoCustoDetalhe");
+    QHash<QString, QString> headers;
+    QSet<QString> seen;
+    for (const ExportColumn &c : LayoutColumns::describe(report, fields, ReportLayoutLabels::exportHeaders())) {
+        headers.insert(c.field, c.header);
+        QVERIFY2(!seen.contains(c.header), qPrintable(c.header));
+        seen.insert(c.header);
+        QVERIFY2(c.header != c.field, qPrintable(c.field));
+    }
+    QCOMPARE((QStringList{headers.value("CODIGO_MATERIAL"), headers.value("CODIGO_EMPENHO"),
+                          headers.value("DESC_EMPENHO")}),
+             expected);
+    QCOMPARE(headers.value("DESC_TIPO"), QString("Tipo"));
+}
+
+// Only the fields the layout prints, in its order, spelled as the rows spell them.
+void TestLayoutColumns::printOrderAndSpelling()
 {
     const QList<ExportColumn> columns =
-        LayoutColumns::describe(load("ppReport_F").layout(), {"valor", "EXTRA", "desc_familia"});
-    QCOMPARE(columns.size(), 3);
-    QCOMPARE(columns.at(0).field, QString("valor"));
-    QCOMPARE(columns.at(0).header, QString("Valor"));
-    QCOMPARE(columns.at(1).header, QString("EXTRA"));
-    QCOMPARE(columns.at(2).header, QString("Família"));
+        LayoutColumns::describe(load("ppReport_F").layout(), {"valor", "EXTRA", "desc_familia", "p_data_inicial"});
+    QCOMPARE(described(columns), (QStringList{"p_data_inicial=Período", "desc_familia=Família", "valor=Valor"}));
 }
 
 void TestLayoutColumns::spreadsheetFormats_data()
@@ -175,18 +215,20 @@ void TestLayoutColumns::spreadsheetFormats_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("minDecimals");
+    QTest::addColumn<int>("maxDecimals");
 
-    QTest::newRow("amount") << "#,0.00;-#,0.00" << Kind::Number << "#,##0.00";
-    QTest::newRow("unit value") << "#,0.000;-#,0.000" << Kind::Number << "#,##0.000";
-    QTest::newRow("no grouping") << "0.00" << Kind::Number << "0.00";
-    QTest::newRow("whole") << "#,0" << Kind::Number << "#,##0";
-    QTest::newRow("optional decimals") << "0.0#" << Kind::Number << "0.0#";
-    QTest::newRow("own negative section") << "#,0.00;(#,0.00)" << Kind::Number << "#,##0.00;(#,##0.00)";
-    QTest::newRow("zero section") << "#,0.00;-#,0.00;\"zero\"" << Kind::Number << "#,##0.00;-#,##0.00;\"zero\"";
-    QTest::newRow("literal text") << "\"R$ \"#,0.00" << Kind::Number << "\"R$ \"#,##0.00";
-    QTest::newRow("date") << "dd/mm/yyyy" << Kind::Date << "dd/mm/yyyy";
-    QTest::newRow("date and time") << "dd/mm/yyyy hh:nn" << Kind::DateTime << "dd/mm/yyyy hh:mm";
-    QTest::newRow("none") << "" << Kind::Plain << "";
+    QTest::newRow("amount") << "#,0.00;-#,0.00" << Kind::Number << "#,##0.00" << 2 << 2;
+    QTest::newRow("unit value") << "#,0.000;-#,0.000" << Kind::Number << "#,##0.000" << 3 << 3;
+    QTest::newRow("no grouping") << "0.00" << Kind::Number << "0.00" << 2 << 2;
+    QTest::newRow("whole") << "#,0" << Kind::Number << "#,##0" << 0 << 0;
+    QTest::newRow("optional decimals") << "0.0#" << Kind::Number << "0.0#" << 1 << 2;
+    QTest::newRow("own negative section") << "#,0.00;(#,0.00)" << Kind::Number << "#,##0.00;(#,##0.00)" << 2 << 2;
+    QTest::newRow("zero section") << "#,0.00;-#,0.00;\"zero\"" << Kind::Number << "#,##0.00;-#,##0.00;\"zero\"" << 2 << 2;
+    QTest::newRow("literal text") << "\"R$ \"#,0.00" << Kind::Number << "\"R$ \"#,##0.00" << 2 << 2;
+    QTest::newRow("date") << "dd/mm/yyyy" << Kind::Date << "dd/mm/yyyy" << 0 << -1;
+    QTest::newRow("date and time") << "dd/mm/yyyy hh:nn" << Kind::DateTime << "dd/mm/yyyy hh:mm" << 0 << -1;
+    QTest::newRow("none") << "" << Kind::Plain << "" << 0 << -1;
 }
 
 void TestLayoutColumns::spreadsheetFormats()
@@ -194,8 +236,15 @@ void TestLayoutColumns::spreadsheetFormats()
     QFETCH(QString, mask);
     QFETCH(Kind, kind);
     QFETCH(QString, format);
+    QFETCH(int, minDecimals);
+    QFETCH(int, maxDecimals);
     QVERIFY(SpreadsheetFormat::kindOf(mask) == kind);
     QCOMPARE(SpreadsheetFormat::fromDisplayFormat(mask), format);
+    int min = -2;
+    int max = -2;
+    SpreadsheetFormat::decimalsOf(mask, &min, &max);
+    QCOMPARE(min, minDecimals);
+    QCOMPARE(max, maxDecimals);
 }
 
 QTEST_GUILESS_MAIN(TestLayoutColumns)

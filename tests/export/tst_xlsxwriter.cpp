@@ -9,7 +9,13 @@
 #include "export/RowSourceRows.h"
 #include "export/XlsxWriter.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+#include <clocale>
+#include <limits>
+#include <cstring>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -80,6 +86,9 @@ private slots:
     void failedRowsLeaveTheFileAsItWas();
     void unwritableTarget_data();
     void unwritableTarget();
+    void sameBytesUnderEveryLocale();
+    void codesKeepEveryDigit_data();
+    void codesKeepEveryDigit();
 
 private:
     QTemporaryDir m_dir;
@@ -268,6 +277,97 @@ void TestXlsxWriter::unwritableTarget()
     QFETCH(QString, relativePath);
     test::verifyUnwritableTarget([](ExportRows &rows, const QString &path) { XlsxWriter(kColumns).write(rows, path); },
                                  kFields, relativePath);
+}
+
+namespace {
+
+// The XML parts of a workbook, by name; the document properties carry the
+// time of writing and are left out.
+QMap<QString, QByteArray> workbookParts(const QString &path)
+{
+    QMap<QString, QByteArray> parts;
+    QTemporaryDir unpacked;
+    test::runTool("unzip", {"-q", path, "-d", unpacked.path()});
+    QDirIterator it(unpacked.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QDir(unpacked.path()).relativeFilePath(it.next());
+        if (name != QLatin1String("docProps/core.xml"))
+            parts.insert(name, test::fileBytes(it.filePath()));
+    }
+    return parts;
+}
+
+} // namespace
+
+// The C library formats numbers by LC_NUMERIC, which a Brazilian process has
+// set to a decimal comma: the workbook must not follow it, and the process's
+// locale must stay the user's.
+void TestXlsxWriter::sameBytesUnderEveryLocale()
+{
+    MemoryRowSource source(kFields);
+    source.addRow({"PARAFUSO M6", 24.56, -1221.52, 7.0, QDate(2024, 3, 1), QDateTime(QDate(2024, 3, 1), QTime(10, 20, 30))});
+    source.addRow({"Arruela com um nome bem comprido", 0.125, 2.495114006514658, 9.0, QDate(2024, 3, 31), QVariant()});
+    const QString saved = QString::fromLatin1(std::setlocale(LC_ALL, nullptr));
+
+    QVERIFY(std::setlocale(LC_ALL, "C.UTF-8"));
+    writeXlsx(source, m_path, {"Período: 01/03/2024 a 31/03/2024"});
+    const QMap<QString, QByteArray> plain = workbookParts(m_path);
+
+    const char *brazil = std::setlocale(LC_ALL, "pt_BR.UTF-8");
+    QVERIFY2(brazil, "the locale pt_BR.UTF-8 is missing (scripts/setup-packages.sh generates it)");
+    QCOMPARE(std::localeconv()->decimal_point, ",");
+    // On another thread too: the host may export from any of its threads.
+    const QString brazilPath = m_dir.filePath("brasil.xlsx");
+    QThread *writer = QThread::create([&] { writeXlsx(source, brazilPath, {"Período: 01/03/2024 a 31/03/2024"}); });
+    writer->start();
+    writer->wait();
+    delete writer;
+    writeXlsx(source, m_path, {"Período: 01/03/2024 a 31/03/2024"});
+    const QString afterwards = QString::fromLatin1(std::setlocale(LC_NUMERIC, nullptr));
+    const QString decimalPoint = QString::fromLatin1(std::localeconv()->decimal_point);
+    std::setlocale(LC_ALL, saved.toLatin1().constData());
+
+    QCOMPARE(afterwards, QString("pt_BR.UTF-8"));
+    QCOMPARE(decimalPoint, QString(","));
+    const QByteArray sheet = plain.value("xl/worksheets/sheet1.xml");
+    QVERIFY(sheet.contains("<v>24.56</v>"));
+    QVERIFY(sheet.contains("<v>-1221.52</v>"));
+    QVERIFY(!QRegularExpression(QStringLiteral("(<v>|width=\")-?[0-9]+,")).match(QString::fromUtf8(sheet)).hasMatch());
+    const QMap<QString, QByteArray> brazilian = workbookParts(m_path);
+    const QMap<QString, QByteArray> otherThread = workbookParts(brazilPath);
+    QCOMPARE(brazilian.keys(), plain.keys());
+    QCOMPARE(otherThread.keys(), plain.keys());
+    for (auto it = plain.cbegin(); it != plain.cend(); ++it) {
+        QVERIFY2(brazilian.value(it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY2(otherThread.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+}
+
+void TestXlsxWriter::codesKeepEveryDigit_data()
+{
+    QTest::addColumn<QVariant>("code");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("small") << QVariant(qint64(1300)) << "n" << "1300";
+    QTest::newRow("15 digits, a number") << QVariant(Q_INT64_C(999999999999999)) << "n" << "999999999999999";
+    QTest::newRow("16 digits, its digits") << QVariant(Q_INT64_C(1000000000000000)) << "inlineStr" << "1000000000000000";
+    QTest::newRow("2^53 + 1") << QVariant(Q_INT64_C(9007199254740993)) << "inlineStr" << "9007199254740993";
+    QTest::newRow("negative") << QVariant(Q_INT64_C(-9007199254740993)) << "inlineStr" << "-9007199254740993";
+    QTest::newRow("largest") << QVariant(std::numeric_limits<qint64>::max()) << "inlineStr" << "9223372036854775807";
+}
+
+// A spreadsheet number keeps 15 digits: a longer code is written as its digits.
+void TestXlsxWriter::codesKeepEveryDigit()
+{
+    QFETCH(QVariant, code);
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    MemoryRowSource source(kFields);
+    source.addRow({"PARAFUSO", 1.0, 1.0, code, QDate(2024, 3, 1), QVariant()});
+    writeXlsx(source, m_path);
+    const XlsxProbe::Cell cell = XlsxProbe(m_path).cell(1, "D2");
+    QCOMPARE(cell.type.isEmpty() ? QString("n") : cell.type, type);
+    QCOMPARE(cell.value, value);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxWriter)

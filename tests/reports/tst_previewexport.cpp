@@ -15,6 +15,7 @@
 #include "engine/PdfExporter.h"
 #include "engine/Report.h"
 #include "export/LayoutColumns.h"
+#include "reports/ReportLayoutLabels.h"
 #include "export/XlsxWriter.h"
 #include "forms/ExportFileTypes.h"
 #include "forms/PreviewKeys.h"
@@ -78,7 +79,8 @@ QString suffixOf(Format f) { return ExportFileTypes::suffix(f); }
 // the engine's own PDF of the report.
 void verifyWritten(Format format, const QString &path, Fixture &f)
 {
-    const QList<ExportColumn> columns = LayoutColumns::describe(f.report, f.rows.fieldNames());
+    const QList<ExportColumn> columns =
+        LayoutColumns::describe(f.report, f.rows.fieldNames(), ReportLayoutLabels::exportHeaders());
     QStringList headers;
     for (const ExportColumn &c : columns)
         headers << c.header;
@@ -119,7 +121,8 @@ void verifyWritten(Format format, const QString &path, Fixture &f)
         for (int c = 0; c < columns.size(); ++c) {
             const QVariant expected = f.rows.value(r, columns.at(c).field);
             const QString actual = records.at(r + 1).value(c);
-            QVERIFY2(sameValue(expected, actual, format == Format::Csv),
+            QVERIFY2(sameValue(expected, actual, format == Format::Csv,
+                               format == Format::Csv ? columns.at(c).maxDecimals : -1),
                      qPrintable(QStringLiteral("linha %1, %2: %3 / %4").arg(r).arg(columns.at(c).field, expected.toString(), actual)));
         }
     }
