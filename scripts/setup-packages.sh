@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libpq-dev postgresql-15 postgresql-client-15 zlib1g-dev
   fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip groff-base
+  qpdf fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   qt6-translations-l10n locales
   libcups2-dev cups printer-driver-cups-pdf
 )
