@@ -3,11 +3,15 @@
 // the text back from pdftotext as the database holds it. Run once with every
 // font installed and once with only the fonts the package depends on
 // (FONTCONFIG_FILE set by the test's registration).
+#include "engine/MemoryRowSource.h"
 #include "engine/PageRenderer.h"
 #include "engine/PdfExporter.h"
+#include "engine/Report.h"
 #include "engine/TextMeasurer.h"
+#include "reports/ReportFileExport.h"
 #include "support/TestFiles.h"
 
+#include <QDate>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
@@ -195,6 +199,7 @@ private slots:
     void wholeTableInOneFile();
     void fallbackFacesAreFontsOfTheirOwn();
     void qtDrawsTheTableToo();
+    void previewExportWritesEveryName();
     void longNameCutBeforeMeasuring();
 
 private:
@@ -317,6 +322,32 @@ void TestPdfText::qtDrawsTheTableToo()
         PageRenderer::paint(painter, page, 600 / 25.4);
     }
     test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+}
+
+void TestPdfText::previewExportWritesEveryName()
+{
+    // The preview's "Exportar" goes through the same writer, over a report's
+    // pages: every material named by a case of the table.
+    MemoryRowSource rows({"DESC_FAMILIA", "DESC_OBJETO_CUSTO", "CODIGO_MATERIAL", "DESC_MATERIAL", "UND_MATERIAL",
+                          "QUANTIDADE", "VALOR", "VALOR_UNITARIO_MEDIO", "P_DATA_INICIAL", "P_DATA_FINAL"});
+    const QList<Case> all = cases();
+    for (qsizetype i = 0; i < all.size(); ++i)
+        rows.addRow({QStringLiteral("1 - FAMILIA 1"), QStringLiteral("7 - OBJETO 7"), double(1000 + i), all.at(i).text,
+                     QStringLiteral("UN"), 2.0, 10.0, 5.0, QDate(2026, 3, 1), QDate(2026, 3, 31)});
+    Report report = Report::fromFile(QStringLiteral(":/layouts/ppReport_FOM.json"));
+    report.setRowSource(&rows);
+    const QString pdf = m_dir.filePath(QStringLiteral("exportar.pdf"));
+    ReportFileExport(report).write(PreviewExport::Format::Pdf, pdf, {});
+    test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    const QString found = normalised(test::pdfText(pdf));
+    // Each name as wide as its column lets it be: its first word at least.
+    for (const Case &c : all) {
+        QString first = normalised(c.text).section(u' ', 0, 0);
+        if (!rightToLeft(first))
+            first.truncate(8);
+        const QString missing = missingWords(first, found);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("'%1' of %2").arg(missing, QLatin1String(c.name))));
+    }
 }
 
 void TestPdfText::longNameCutBeforeMeasuring()
