@@ -554,17 +554,10 @@ void PdfPageWriter::laidOutText(const PageItem &item)
     Face &itemFace = face(item.font);
     for (qsizetype r = 0; r < runs.size(); ++r)
         glyphRun(runs.at(r), box.topLeft(), text, clusterOf[size_t(r)].data(), itemFace.pdf, itemFace.raw.pixelSize());
-    // Characters no glyph shows at all still belong to the text.
-    QString unshown;
-    for (const Cluster &c : m_clusters) {
-        if (c.glyphs == 0)
-            unshown += QStringView(text).mid(c.start, c.length);
-    }
+    // A text of characters that take no room at all still belongs to the text.
     if (pending >= 0 && m_clusters.empty())
-        unshown = text.mid(pending);
-    if (!unshown.isEmpty())
         invisibleText(itemFace.pdf, itemFace.raw.pixelSize(), QPointF(box.left(), box.top() + itemFace.ascent),
-                      0, unshown);
+                      0, text.mid(pending));
 }
 void PdfPageWriter::glyphRun(const QGlyphRun &run, const QPointF &origin, const QString &text,
                              const int *clusterOf, PdfFont *textFont, qreal textSize)
@@ -602,7 +595,7 @@ void PdfPageWriter::glyphRun(const QGlyphRun &run, const QPointF &origin, const 
             }
             continue;
         }
-        shapes(raw, origin + at.at(start), ids, positions, start, end, text, clusterOf, textFont, textSize, false);
+        shapes(raw, origin + at.at(start), ids, positions, start, end, text, clusterOf, textFont, textSize);
     }
 }
 
@@ -611,33 +604,31 @@ void PdfPageWriter::glyphRun(const QGlyphRun &run, const QPointF &origin, const 
 // along invisible in the item's own font, over the glyphs that show it.
 void PdfPageWriter::shapes(const QRawFont &raw, const QPointF &baseline, const QList<quint32> &ids,
                            const QList<qreal> &positions, qsizetype start, qsizetype end, const QString &text,
-                           const int *clusterOf, PdfFont *textFont, qreal textSize, bool boxes)
+                           const int *clusterOf, PdfFont *textFont, qreal textSize)
 {
-    {
-        outlines(raw, baseline, ids.constData() + start, positions.constData() + start, end - start, textSize, boxes);
-        const qreal size = raw.pixelSize() > 0 ? raw.pixelSize() : textSize;
-        const QList<QPointF> advances = raw.advancesForGlyphIndexes(ids.mid(start, end - start));
-        // Each cluster over the room its glyphs take, in the order they show.
-        std::vector<std::pair<int, std::pair<qreal, qreal>>> spans;
-        for (qsizetype i = start; i < end; ++i) {
-            const int c = clusterOf[i];
-            if (c < 0 || m_clusters[size_t(c)].written)
-                continue;
-            qreal width = i - start < advances.size() ? advances.at(i - start).x() : 0;
-            if (width <= 0 && i + 1 < end)
-                width = positions.at(i + 1) - positions.at(i);
-            const qreal left = positions.at(i);
-            auto known = std::find_if(spans.begin(), spans.end(), [c](const auto &s) { return s.first == c; });
-            if (known == spans.end())
-                spans.push_back({c, {left, left + width}});
-            else
-                known->second = {qMin(known->second.first, left), qMax(known->second.second, left + width)};
-        }
-        for (const auto &[c, room] : spans) {
-            m_clusters[size_t(c)].written = true;
-            invisibleText(textFont, size, QPointF(baseline.x() + room.first, baseline.y()), room.second - room.first,
-                          text.mid(m_clusters[size_t(c)].start, m_clusters[size_t(c)].length));
-        }
+    outlines(raw, baseline, ids.constData() + start, positions.constData() + start, end - start, textSize, false);
+    const qreal size = raw.pixelSize() > 0 ? raw.pixelSize() : textSize;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(ids.mid(start, end - start));
+    // Each cluster over the room its glyphs take, in the order they show.
+    std::vector<std::pair<int, std::pair<qreal, qreal>>> spans;
+    for (qsizetype i = start; i < end; ++i) {
+        const int c = clusterOf[i];
+        if (c < 0 || m_clusters[size_t(c)].written)
+            continue;
+        qreal width = i - start < advances.size() ? advances.at(i - start).x() : 0;
+        if (width <= 0 && i + 1 < end)
+            width = positions.at(i + 1) - positions.at(i);
+        const qreal left = positions.at(i);
+        auto known = std::find_if(spans.begin(), spans.end(), [c](const auto &s) { return s.first == c; });
+        if (known == spans.end())
+            spans.push_back({c, {left, left + width}});
+        else
+            known->second = {qMin(known->second.first, left), qMax(known->second.second, left + width)};
+    }
+    for (const auto &[c, room] : spans) {
+        m_clusters[size_t(c)].written = true;
+        invisibleText(textFont, size, QPointF(baseline.x() + room.first, baseline.y()), room.second - room.first,
+                      text.mid(m_clusters[size_t(c)].start, m_clusters[size_t(c)].length));
     }
 }
 

@@ -57,7 +57,7 @@ private:
                 const qreal *positions, qsizetype count, const QString &text, const int *clusterOf);
     void shapes(const QRawFont &raw, const QPointF &baseline, const QList<quint32> &glyphs,
                 const QList<qreal> &positions, qsizetype start, qsizetype end, const QString &text,
-                const int *clusterOf, PdfFont *textFont, qreal textSize, bool boxes);
+                const int *clusterOf, PdfFont *textFont, qreal textSize);
     // boxes: an empty box for every glyph, whatever outlines the face has.
     void outlines(const QRawFont &raw, const QPointF &baseline, const quint32 *glyphs, const qreal *positions,
                   qsizetype count, qreal textSize, bool boxes);

@@ -168,6 +168,35 @@ PageItem textItem(const QString &text, qreal top, bool wrapped)
     return item;
 }
 
+// Every text the file maps its glyphs to (the fonts' ToUnicode entries and
+// the spans' ActualText) as UTF-16BE: a description of the first one that
+// is not whole (a lone surrogate half), empty when all are.
+QString brokenText(const QString &pdf, const QString &expanded)
+{
+    test::runTool(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf,
+                                           expanded});
+    const QString file = QString::fromLatin1(test::fileBytes(expanded));
+    static const QRegularExpression entry(QStringLiteral("<[0-9A-Fa-f]{4}><([0-9A-Fa-f]+)>|ActualText<([0-9A-Fa-f]*)>"));
+    int texts = 0;
+    for (auto it = entry.globalMatch(file); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString hex = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        if (hex.size() % 4)
+            return QStringLiteral("odd length: ") + m.captured();
+        QString text;
+        for (qsizetype i = 0; i < hex.size(); i += 4)
+            text += QChar(char16_t(hex.mid(i, 4).toUShort(nullptr, 16)));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+            else if (text.at(i).isSurrogate())
+                return QStringLiteral("lone surrogate: ") + m.captured();
+        }
+        ++texts;
+    }
+    return texts > 0 ? QString() : QStringLiteral("no text map");
+}
+
 // Share of dark pixels in a box of a page rendered at 100 dpi.
 int inkIn(const QString &pdf, const QString &prefix, const QRectF &mm)
 {
@@ -252,6 +281,8 @@ void TestPdfText::everyScript()
     QVERIFY2(qpdf.exitCode() == 0, qpdf.readAll().constData());
 
     QVERIFY2(inkIn(pdf, m_dir.filePath(name), item.rect) > 0, "nothing drawn");
+    const QString broken = brokenText(pdf, m_dir.filePath(name + QStringLiteral("-qdf.pdf")));
+    QVERIFY2(broken.isEmpty(), qPrintable(broken));
 
     const QString shown = item.text.endsWith(QChar(0x2026)) ? item.text.chopped(1) : item.text;
     const QString found = normalised(test::pdfText(pdf));
