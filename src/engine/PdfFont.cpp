@@ -159,14 +159,15 @@ void PdfFont::place(int objectNumber, const QByteArray &resourceName)
 
 bool PdfFont::claim(quint32 glyph, QStringView text)
 {
-    if (glyph >= m_used.size() || !mappable(text))
+    if (glyph >= m_used.size())
         return false;
-    if (!m_claimed[glyph]) {
-        m_claimed[glyph] = true;
-        m_texts[glyph] = text.toString();
-        return true;
-    }
-    return m_texts[glyph] == text;
+    if (m_claimed[glyph])
+        return m_texts[glyph] == text;
+    if (!mappable(text))
+        return false;
+    m_claimed[glyph] = true;
+    m_texts[glyph] = text.toString();
+    return true;
 }
 
 double PdfFont::use(quint32 glyph)

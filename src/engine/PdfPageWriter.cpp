@@ -334,18 +334,9 @@ void PdfPageWriter::text(const PageItem &item)
         appendRect(m_content, r);
         m_content += " W n\n";
     }
-    // A glyph a character.
-    const qsizetype count = shaped.glyphs.size();
-    m_clusters.assign(size_t(count), Cluster{});
-    std::vector<int> clusterOf(static_cast<size_t>(count));
-    for (qsizetype i = 0; i < count; ++i) {
-        m_clusters[size_t(i)].start = int(i);
-        m_clusters[size_t(i)].length = 1;
-        m_clusters[size_t(i)].glyphs = 1;
-        clusterOf[size_t(i)] = int(i);
-    }
-    glyphs(*f.pdf, f.raw.pixelSize(), baseline, shaped.glyphs.constData(), shaped.positions.constData(), count,
-           item.text, clusterOf.data());
+    // A glyph a character (no cluster list: see glyphs()).
+    glyphs(*f.pdf, f.raw.pixelSize(), baseline, shaped.glyphs.constData(), shaped.positions.constData(),
+           shaped.glyphs.size(), item.text, nullptr);
     if (clip) {
         endText();
         m_content += "Q\n";
@@ -653,9 +644,12 @@ void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseli
     // the room of a span's text from where its first glyph starts to where
     // its last one ends. Each glyph is placed where it is, so the order
     // changes nothing drawn.
-    std::vector<qsizetype> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    for (qsizetype i = 0; i < count;) {
+    std::vector<qsizetype> order;
+    if (clusterOf) {
+        order.resize(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+    }
+    for (qsizetype i = 0; clusterOf && i < count;) {
         qsizetype end = i + 1;
         while (end < count && clusterOf[end] == clusterOf[i] && clusterOf[i] >= 0)
             ++end;
@@ -665,7 +659,7 @@ void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseli
         i = end;
     }
     const qreal y = grid(baseline.y());
-    qreal pen = grid(baseline.x() + positions[order[0]]);
+    qreal pen = grid(baseline.x() + positions[clusterOf ? order[0] : 0]);
     m_content += "1 0 0 -1 ";
     PdfFile::appendNumber(m_content, pen, 6);
     m_content += ' ';
@@ -711,11 +705,14 @@ void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseli
         m_content += "EMC\n";
     };
     for (qsizetype n = 0; n < count; ++n) {
-        const qsizetype i = order[size_t(n)];
+        const qsizetype i = clusterOf ? order[size_t(n)] : n;
         const quint32 g = ids[i];
-        const int c = clusterOf[i];
+        const int c = clusterOf ? clusterOf[i] : int(i);
         int wanted = -1; // a span with no text: the glyph's characters are written with another
-        if (c >= 0) {
+        if (!clusterOf) {
+            // Without a cluster list each glyph shows the character at its index.
+            wanted = font.claim(g, QStringView(text).mid(i, 1)) ? kPlain : c;
+        } else if (c >= 0) {
             Cluster &cluster = m_clusters[size_t(c)];
             const QStringView shown = QStringView(text).mid(cluster.start, cluster.length);
             if (cluster.glyphs == 1 && !cluster.written && font.claim(g, shown)) {
@@ -729,7 +726,9 @@ void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseli
             closeSpan();
             if (wanted != kPlain) {
                 QString actual;
-                if (wanted >= 0 && !m_clusters[size_t(wanted)].written) {
+                if (!clusterOf) {
+                    actual = text.mid(wanted, 1);
+                } else if (wanted >= 0 && !m_clusters[size_t(wanted)].written) {
                     actual = text.mid(m_clusters[size_t(wanted)].start, m_clusters[size_t(wanted)].length);
                     m_clusters[size_t(wanted)].written = true;
                 }

@@ -53,6 +53,9 @@ private:
     // face cannot carry.
     void glyphRun(const QGlyphRun &run, const QPointF &origin, const QString &text, const int *clusterOf,
                   PdfFont *textFont, qreal textSize);
+    // clusterOf: each glyph's cluster in m_clusters (-1: none; -2 - c: one
+    // of c's glyphs whose text another carries); null: glyph i shows
+    // character i of text.
     void glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseline, const quint32 *glyphs,
                 const qreal *positions, qsizetype count, const QString &text, const int *clusterOf);
     void shapes(const QRawFont &raw, const QPointF &baseline, const QList<quint32> &glyphs,
