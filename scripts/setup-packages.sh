@@ -10,6 +10,7 @@ packages=(
   libpq-dev postgresql-15 postgresql-client-15 zlib1g-dev
   fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip groff-base
   libreoffice-calc-nogui python3-openpyxl
+  qpdf fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   qt6-translations-l10n locales
   libcups2-dev cups printer-driver-cups-pdf
   dpkg-dev

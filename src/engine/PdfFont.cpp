@@ -56,11 +56,50 @@ QByteArray hex4(quint32 v)
     return out;
 }
 
+// A name of the face from its 'name' table (Windows Unicode records first,
+// US English first among them), empty when it has none.
+QString nameRecord(const QByteArray &table, quint16 nameId)
+{
+    const int count = u16(table, 2);
+    const qsizetype strings = u16(table, 4);
+    QString fallback;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype at = 6 + qsizetype(i) * 12;
+        if (at + 12 > table.size() || u16(table, at + 6) != nameId)
+            continue;
+        const quint16 platform = u16(table, at);
+        const quint16 language = u16(table, at + 4);
+        const qsizetype length = u16(table, at + 8);
+        const qsizetype start = strings + u16(table, at + 10);
+        if (start + length > table.size())
+            continue;
+        QString name;
+        if (platform == 3 || platform == 0) {
+            for (qsizetype k = 0; k + 1 < length; k += 2)
+                name.append(QChar(u16(table, start + k)));
+        } else if (platform == 1) {
+            name = QString::fromLatin1(table.constData() + start, length);
+        }
+        if (platform == 3 && language == 0x409)
+            return name;
+        if (fallback.isEmpty())
+            fallback = name;
+    }
+    return fallback;
+}
+
 // Only letters, digits and hyphens are safe in a PDF name without escapes.
+// Read from the file itself: a face Qt made up for a fallback has no family.
 QByteArray postScriptName(const QRawFont &raw)
 {
+    const QByteArray names = raw.fontTable("name");
+    QString full = nameRecord(names, 1);
+    const QString style = nameRecord(names, 2);
+    if (!style.isEmpty())
+        full += QLatin1Char('-') + style;
+    if (full.isEmpty())
+        full = nameRecord(names, 6);
     QByteArray name;
-    const QString full = raw.familyName() + QLatin1Char('-') + raw.styleName();
     for (QChar c : full) {
         if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-'))
@@ -69,10 +108,26 @@ QByteArray postScriptName(const QRawFont &raw)
     return name.isEmpty() ? QByteArrayLiteral("Font") : name;
 }
 
+// A map entry holds a short text of whole characters.
+constexpr qsizetype kLongestMappedText = 32;
+
+bool mappable(QStringView text)
+{
+    if (text.isEmpty() || text.size() > kLongestMappedText)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
-PdfFont::PdfFont(const QRawFont &raw, int objectNumber, const QByteArray &resourceName)
-    : m_raw(raw), m_object(objectNumber), m_resource(resourceName), m_postScriptName(postScriptName(raw))
+PdfFont::PdfFont(const QRawFont &raw) : m_raw(raw), m_postScriptName(postScriptName(raw))
 {
     m_head = raw.fontTable("head");
     m_hhea = raw.fontTable("hhea");
@@ -92,17 +147,34 @@ PdfFont::PdfFont(const QRawFont &raw, int objectNumber, const QByteArray &resour
     m_numGlyphs = int(qMin<qsizetype>(m_numGlyphs, locaEntries - 1));
     m_embeddable = m_numGlyphs > 0 && m_hmtx.size() >= 4 * qsizetype(qMin(m_numberOfHMetrics, m_numGlyphs));
     m_used.assign(size_t(qMax(0, m_numGlyphs)), false);
+    m_claimed.assign(m_used.size(), false);
     m_texts.resize(m_used.size());
 }
 
-double PdfFont::use(quint32 glyph, QStringView text)
+void PdfFont::place(int objectNumber, const QByteArray &resourceName)
+{
+    m_object = objectNumber;
+    m_resource = resourceName;
+}
+
+bool PdfFont::claim(quint32 glyph, QStringView text)
+{
+    if (glyph >= m_used.size())
+        return false;
+    if (m_claimed[glyph])
+        return m_texts[glyph] == text;
+    if (!mappable(text))
+        return false;
+    m_claimed[glyph] = true;
+    m_texts[glyph] = text.toString();
+    return true;
+}
+
+double PdfFont::use(quint32 glyph)
 {
     if (glyph >= m_used.size())
         return 0;
-    if (!m_used[glyph]) {
-        m_used[glyph] = true;
-        m_texts[glyph] = text.toString();
-    }
+    m_used[glyph] = true;
     const int metric = qMin<int>(int(glyph), m_numberOfHMetrics - 1);
     // As written into the font's width table: whole thousandths.
     return qRound(u16(m_hmtx, qsizetype(metric) * 4) * 1000.0 / m_unitsPerEm);
@@ -227,8 +299,9 @@ QByteArray PdfFont::toUnicode() const
         inBlock = 0;
     };
     for (size_t g = 0; g < m_used.size(); ++g) {
-        if (!m_used[g] || m_texts[g].isEmpty())
+        if (!m_used[g] || !m_claimed[g])
             continue;
+        // UTF-16BE: a character outside the BMP is its two halves together.
         entries += '<' + hex4(quint32(g)) + "><";
         for (QChar c : m_texts[g])
             entries += hex4(c.unicode());

@@ -7,8 +7,11 @@
 #include <QImage>
 #include <QPageSize>
 #include <QPainterPath>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace consumo {
 
@@ -193,23 +196,44 @@ PdfPageWriter::Face &PdfPageWriter::face(const QFont &font)
     if (f.raw.isValid()) {
         f.raw.setPixelSize(font.pointSizeF() / kPointsPerInch * kResolution);
         f.ascent = f.raw.ascent();
-        f.pdf = &pdfFont(f.raw);
+        f.pdf = pdfFont(f.raw);
     }
     m_faces.push_back(f);
     return m_faces.back();
 }
 
-PdfFont &PdfPageWriter::pdfFont(const QRawFont &raw)
+PdfFont *PdfPageWriter::pdfFont(const QRawFont &raw)
 {
-    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n')
-        + QString::number(raw.weight()) + QLatin1Char('\n') + QString::number(int(raw.style()));
-    PdfFont *&font = m_fontsByFace[key];
-    if (!font) {
-        m_fonts.push_back(std::make_unique<PdfFont>(raw, m_file.reserve(),
-                                                    "F" + QByteArray::number(qsizetype(m_fonts.size()) + 1)));
-        font = m_fonts.back().get();
+    if (!raw.isValid())
+        return nullptr;
+    // The same face at the same size is the same engine: found without
+    // reading its tables.
+    for (const auto &[known, font] : m_fontsByEngine) {
+        if (known == raw)
+            return font;
     }
-    return *font;
+    // A face is known by its file's own header, not by names: a face Qt
+    // makes up where no font has the characters has neither names nor tables.
+    PdfFont *font = nullptr;
+    const QByteArray head = raw.fontTable("head");
+    if (!head.isEmpty()) {
+        const QByteArray key = head + raw.fontTable("maxp").left(6) + '\n' + QByteArray::number(raw.weight()) + '\n'
+            + QByteArray::number(int(raw.style()));
+        auto known = m_fontsByFace.constFind(key);
+        if (known != m_fontsByFace.constEnd()) {
+            font = *known;
+        } else {
+            auto made = std::make_unique<PdfFont>(raw);
+            if (made->isEmbeddable()) {
+                made->place(m_file.reserve(), "F" + QByteArray::number(qsizetype(m_fonts.size()) + 1));
+                font = made.get();
+                m_fonts.push_back(std::move(made));
+            }
+            m_fontsByFace.insert(key, font);
+        }
+    }
+    m_fontsByEngine.emplace_back(raw, font);
+    return font;
 }
 
 const PdfPageWriter::Shaped &PdfPageWriter::shape(Face &face, const QString &text)
@@ -220,8 +244,47 @@ const PdfPageWriter::Shaped &PdfPageWriter::shape(Face &face, const QString &tex
     if (face.shaped.size() >= 8192)
         face.shaped.clear();
     Shaped &out = face.shaped[text];
-    if (!face.raw.isValid() || !face.pdf->isEmbeddable())
+    if (!face.raw.isValid() || !face.pdf)
         return out;
+    // One glyph a character, left to right, needs no shaping: otherwise
+    // (marks, joining and reordering scripts, right to left, characters
+    // outside the BMP, controls) Qt lays the text out.
+    for (QChar c : text) {
+        switch (c.script()) {
+        case QChar::Script_Common:
+        case QChar::Script_Latin:
+        case QChar::Script_Greek:
+        case QChar::Script_Cyrillic:
+            break;
+        default:
+            return out;
+        }
+        switch (c.category()) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            return out;
+        default:
+            break;
+        }
+        switch (c.direction()) {
+        case QChar::DirL:
+        case QChar::DirEN:
+        case QChar::DirES:
+        case QChar::DirET:
+        case QChar::DirCS:
+        case QChar::DirWS:
+        case QChar::DirON:
+            break;
+        default:
+            return out;
+        }
+    }
     out.glyphs = face.raw.glyphIndexesForString(text);
     if (out.glyphs.size() != text.size())
         return out;
@@ -271,6 +334,7 @@ void PdfPageWriter::text(const PageItem &item)
         appendRect(m_content, r);
         m_content += " W n\n";
     }
+    // A glyph a character (no cluster list: see glyphs()).
     glyphs(*f.pdf, f.raw.pixelSize(), baseline, shaped.glyphs.constData(), shaped.positions.constData(),
            shaped.glyphs.size(), item.text, nullptr);
     if (clip) {
@@ -279,16 +343,36 @@ void PdfPageWriter::text(const PageItem &item)
     }
 }
 
-// Text the glyph lookup cannot place alone (wrapped, or needing another
-// font for some characters): laid out by Qt as QPainter::drawText would.
+namespace {
+
+// Where a glyph of a laid-out text is: its face, index and position.
+struct GlyphAt {
+    int run;
+    int index;
+};
+
+quint64 glyphKey(quint32 id, const QPointF &at)
+{
+    const quint64 x = quint64(qint64(std::llround(at.x() * 64))) & 0xFFFFF;
+    const quint64 y = quint64(qint64(std::llround(at.y() * 64))) & 0xFFFFF;
+    return (quint64(id & 0xFFFFFF) << 40) | (x << 20) | y;
+}
+
+} // namespace
+
+// Text the glyph lookup cannot place alone (wrapped, shaped, or needing
+// other fonts for some characters): laid out by Qt as QPainter::drawText
+// would, each glyph tied to the characters it shows.
 void PdfPageWriter::laidOutText(const PageItem &item)
 {
     static thread_local DeviceAt600 device;
-    const QRectF r = toDevice(item.rect);
-    QTextLayout layout(item.text, item.font, device.device());
+    const QRectF box = toDevice(item.rect);
+    const QString &text = item.text;
+    QTextLayout layout(text, item.font, device.device());
     QTextOption option(item.alignment & Qt::AlignHorizontal_Mask);
     option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     layout.setTextOption(option);
+    layout.setCacheEnabled(true);
     const qreal leading = QFontMetricsF(item.font, device.device()).leading();
     qreal height = -leading;
     layout.beginLayout();
@@ -296,37 +380,185 @@ void PdfPageWriter::laidOutText(const PageItem &item)
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(r.width());
+        line.setLineWidth(box.width());
         height += leading;
         line.setPosition(QPointF(0, height));
         height += line.height();
     }
     layout.endLayout();
     const QList<QGlyphRun> runs = layout.glyphRuns();
-    for (const QGlyphRun &run : runs)
-        glyphRun(run, r.topLeft(), item.text);
-}
 
-void PdfPageWriter::glyphRun(const QGlyphRun &run, const QPointF &origin, const QString &text)
+    // Which characters each glyph shows: Qt gives the glyphs of any range
+    // of characters, so each grapheme's own glyphs are found among the runs'.
+    // Graphemes that share a glyph (a ligature, a conjunct) are one cluster.
+    QHash<quint64, QList<GlyphAt>> where;
+    std::vector<QRawFont> faces;
+    std::vector<std::vector<int>> owner(size_t(runs.size()));
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<quint32> ids = runs.at(r).glyphIndexes();
+        const QList<QPointF> at = runs.at(r).positions();
+        faces.push_back(runs.at(r).rawFont());
+        owner[size_t(r)].assign(size_t(ids.size()), -1);
+        for (qsizetype i = 0; i < ids.size() && i < at.size(); ++i)
+            where[glyphKey(ids.at(i), at.at(i))].append(GlyphAt{int(r), int(i)});
+    }
+    std::vector<std::pair<int, int>> graphemes;
+    {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        int start = 0;
+        while (finder.toNextBoundary() >= 0) {
+            const int end = int(finder.position());
+            if (end > start)
+                graphemes.emplace_back(start, end);
+            start = end;
+        }
+        if (start < text.size())
+            graphemes.emplace_back(start, int(text.size()));
+    }
+    std::vector<int> parent(graphemes.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&parent](int g) {
+        while (parent[size_t(g)] != g) {
+            parent[size_t(g)] = parent[size_t(parent[size_t(g)])];
+            g = parent[size_t(g)];
+        }
+        return g;
+    };
+    std::vector<bool> shown(graphemes.size(), false);
+    size_t g = 0;
+    for (int l = 0; l < layout.lineCount(); ++l) {
+        const QTextLine line = layout.lineAt(l);
+        const int end = line.textStart() + line.textLength();
+        for (; g < graphemes.size() && graphemes[g].first < end; ++g) {
+            const int from = graphemes[g].first;
+            const int length = qMin(graphemes[g].second, end) - from;
+            const QList<QGlyphRun> own = line.glyphRuns(from, length);
+            // A grapheme that takes no room (a control, a joiner, a zero-width
+            // space) has its text go with the one before it, whatever glyph
+            // a face gives it: a reader would place that glyph's own width.
+            qreal room = 0;
+            for (const QGlyphRun &run : own)
+                room += run.boundingRect().width();
+            if (room < 0.01)
+                continue;
+            for (const QGlyphRun &run : own) {
+                const QRawFont raw = run.rawFont();
+                const QList<quint32> ids = run.glyphIndexes();
+                const QList<QPointF> at = run.positions();
+                for (qsizetype i = 0; i < ids.size() && i < at.size(); ++i) {
+                    const auto hit = where.constFind(glyphKey(ids.at(i), at.at(i)));
+                    if (hit == where.constEnd())
+                        continue;
+                    for (const GlyphAt &glyph : *hit) {
+                        if (!(faces[size_t(glyph.run)] == raw))
+                            continue;
+                        shown[g] = true;
+                        int &o = owner[size_t(glyph.run)][size_t(glyph.index)];
+                        if (o < 0)
+                            o = int(g);
+                        else
+                            parent[size_t(root(int(g)))] = root(o);
+                    }
+                }
+            }
+        }
+    }
+    // Clusters in the order of the text; a grapheme with no glyph of its own
+    // (a control, a zero-width character) goes with the one before it, a
+    // space left at a line break with none.
+    m_clusters.clear();
+    std::vector<int> clusterOfRoot(graphemes.size(), -1);
+    std::vector<int> merged; // a cluster found to overlap an earlier one joins it
+    int pending = -1;
+    for (size_t k = 0; k < graphemes.size(); ++k) {
+        const auto [from, to] = graphemes[k];
+        if (!shown[k]) {
+            if (QStringView(text).mid(from, to - from).trimmed().isEmpty())
+                continue;
+            if (m_clusters.empty()) {
+                if (pending < 0)
+                    pending = from;
+            } else {
+                m_clusters.back().length = to - m_clusters.back().start;
+            }
+            continue;
+        }
+        const int rootOf = root(int(k));
+        int &c = clusterOfRoot[size_t(rootOf)];
+        if (c < 0) {
+            c = int(m_clusters.size());
+            merged.push_back(c);
+            Cluster cluster;
+            cluster.start = pending >= 0 ? pending : from;
+            cluster.length = to - cluster.start;
+            m_clusters.push_back(cluster);
+            pending = -1;
+        } else {
+            int into = c;
+            while (merged[size_t(into)] != into)
+                into = merged[size_t(into)];
+            for (size_t later = size_t(into) + 1; later < m_clusters.size(); ++later)
+                merged[later] = into;
+            m_clusters[size_t(into)].length = to - m_clusters[size_t(into)].start;
+        }
+    }
+    auto finalCluster = [&](int c) {
+        while (merged[size_t(c)] != c)
+            c = merged[size_t(c)];
+        return c;
+    };
+    std::vector<std::vector<int>> clusterOf(size_t(runs.size()));
+    for (size_t r = 0; r < owner.size(); ++r) {
+        clusterOf[r].assign(owner[r].size(), -1);
+        for (size_t i = 0; i < owner[r].size(); ++i) {
+            if (owner[r][i] < 0)
+                continue;
+            const int c = finalCluster(clusterOfRoot[size_t(root(owner[r][i]))]);
+            clusterOf[r][i] = c;
+            ++m_clusters[size_t(c)].glyphs;
+        }
+    }
+    // A cluster's text goes with its glyphs in the run of its widest glyph
+    // (the base letter's face, not that of a mark or a joiner of no width),
+    // so a reader finds it where it shows; its glyphs in other runs carry
+    // none (marked as -2 - cluster).
+    {
+        std::vector<std::pair<qreal, std::pair<size_t, size_t>>> widest(m_clusters.size(), {-1, {0, 0}});
+        for (size_t r = 0; r < clusterOf.size(); ++r) {
+            const QList<QPointF> advances = faces[r].advancesForGlyphIndexes(runs.at(qsizetype(r)).glyphIndexes());
+            for (size_t i = 0; i < clusterOf[r].size(); ++i) {
+                const int c = clusterOf[r][i];
+                const qreal advance = qsizetype(i) < advances.size() ? qAbs(advances.at(qsizetype(i)).x()) : 0;
+                if (c >= 0 && advance > widest[size_t(c)].first)
+                    widest[size_t(c)] = {advance, {r, i}};
+            }
+        }
+        for (size_t r = 0; r < clusterOf.size(); ++r) {
+            for (size_t i = 0; i < clusterOf[r].size(); ++i) {
+                const int c = clusterOf[r][i];
+                if (c >= 0 && widest[size_t(c)].second.first != r)
+                    clusterOf[r][i] = -2 - c;
+            }
+        }
+    }
+
+    Face &itemFace = face(item.font);
+    for (qsizetype r = 0; r < runs.size(); ++r)
+        glyphRun(runs.at(r), box.topLeft(), text, clusterOf[size_t(r)].data(), itemFace.pdf, itemFace.raw.pixelSize());
+    // A text of characters that take no room at all still belongs to the text.
+    if (pending >= 0 && m_clusters.empty())
+        invisibleText(itemFace.pdf, itemFace.raw.pixelSize(), QPointF(box.left(), box.top() + itemFace.ascent),
+                      0, text.mid(pending));
+}
+void PdfPageWriter::glyphRun(const QGlyphRun &run, const QPointF &origin, const QString &text,
+                             const int *clusterOf, PdfFont *textFont, qreal textSize)
 {
     const QRawFont raw = run.rawFont();
     const QList<quint32> ids = run.glyphIndexes();
     const QList<QPointF> at = run.positions();
     if (ids.isEmpty() || at.size() != ids.size())
         return;
-    PdfFont &font = pdfFont(raw);
-    // Which character each glyph shows, for copying: the first character of
-    // the text the face maps to that glyph.
-    QList<int> textIndex(ids.size(), -1);
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        for (qsizetype c = 0; c < text.size(); ++c) {
-            const QList<quint32> g = raw.glyphIndexesForString(text.mid(c, 1));
-            if (!g.isEmpty() && g.first() == ids.at(i)) {
-                textIndex[i] = int(c);
-                break;
-            }
-        }
-    }
+    PdfFont *font = pdfFont(raw);
     // A run holds the glyphs of one face over all lines: one piece per line.
     QList<qreal> positions(at.size());
     for (qsizetype start = 0, end = 0; start < ids.size(); start = end) {
@@ -336,16 +568,63 @@ void PdfPageWriter::glyphRun(const QGlyphRun &run, const QPointF &origin, const 
         for (qsizetype i = start; i < end; ++i)
             positions[i] = at.at(i).x() - at.at(start).x();
         const QPointF baseline = origin + at.at(start);
-        if (!font.isEmbeddable())
-            outlines(raw, baseline, ids.constData() + start, positions.constData() + start, end - start);
+        if (font) {
+            glyphs(*font, raw.pixelSize(), baseline, ids.constData() + start, positions.constData() + start,
+                   end - start, text, clusterOf + start);
+            // The box of a missing character (glyph 0, unpainted among the
+            // glyphs) is drawn as a box of ours: readers need not paint a
+            // font's .notdef, and some do not.
+            for (qsizetype from = start; from < end; ++from) {
+                if (ids.at(from) != 0)
+                    continue;
+                qsizetype to = from + 1;
+                while (to < end && ids.at(to) == 0)
+                    ++to;
+                outlines(raw, baseline, ids.constData() + from, positions.constData() + from, to - from, textSize,
+                         true);
+                from = to;
+            }
+            continue;
+        }
+        shapes(raw, origin + at.at(start), ids, positions, start, end, text, clusterOf, textFont, textSize);
+    }
+}
+
+// A face that cannot be embedded (no TrueType outlines, or none at all) is
+// drawn as shapes, or boxes where it has none; each cluster's text rides
+// along invisible in the item's own font, over the glyphs that show it.
+void PdfPageWriter::shapes(const QRawFont &raw, const QPointF &baseline, const QList<quint32> &ids,
+                           const QList<qreal> &positions, qsizetype start, qsizetype end, const QString &text,
+                           const int *clusterOf, PdfFont *textFont, qreal textSize)
+{
+    outlines(raw, baseline, ids.constData() + start, positions.constData() + start, end - start, textSize, false);
+    const qreal size = raw.pixelSize() > 0 ? raw.pixelSize() : textSize;
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(ids.mid(start, end - start));
+    // Each cluster over the room its glyphs take, in the order they show.
+    std::vector<std::pair<int, std::pair<qreal, qreal>>> spans;
+    for (qsizetype i = start; i < end; ++i) {
+        const int c = clusterOf[i];
+        if (c < 0 || m_clusters[size_t(c)].written)
+            continue;
+        qreal width = i - start < advances.size() ? advances.at(i - start).x() : 0;
+        if (width <= 0 && i + 1 < end)
+            width = positions.at(i + 1) - positions.at(i);
+        const qreal left = positions.at(i);
+        auto known = std::find_if(spans.begin(), spans.end(), [c](const auto &s) { return s.first == c; });
+        if (known == spans.end())
+            spans.push_back({c, {left, left + width}});
         else
-            glyphs(font, raw.pixelSize(), baseline, ids.constData() + start, positions.constData() + start,
-                   end - start, text, textIndex.constData() + start);
+            known->second = {qMin(known->second.first, left), qMax(known->second.second, left + width)};
+    }
+    for (const auto &[c, room] : spans) {
+        m_clusters[size_t(c)].written = true;
+        invisibleText(textFont, size, QPointF(baseline.x() + room.first, baseline.y()), room.second - room.first,
+                      text.mid(m_clusters[size_t(c)].start, m_clusters[size_t(c)].length));
     }
 }
 
 void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseline, const quint32 *ids,
-                           const qreal *positions, qsizetype count, const QString &text, const int *textIndex)
+                           const qreal *positions, qsizetype count, const QString &text, const int *clusterOf)
 {
     beginText();
     if (&font != m_textFont || pixelSize != m_textSize) {
@@ -360,45 +639,192 @@ void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseli
     // Glyphs land where QPainter puts them: on the 1/64 pixel grid it keeps
     // positions in, cut toward zero.
     auto grid = [](qreal v) { return qreal(int(v * 64)) / 64; };
+    auto right = [&](qsizetype k) { return grid(baseline.x() + positions[k]) + font.use(ids[k]) * pixelSize / 1000.0; };
+    // The glyphs of one cluster are written leftmost first: a reader takes
+    // the room of a span's text from where its first glyph starts to where
+    // its last one ends. Each glyph is placed where it is, so the order
+    // changes nothing drawn.
+    std::vector<qsizetype> order;
+    if (clusterOf) {
+        order.resize(static_cast<size_t>(count));
+        std::iota(order.begin(), order.end(), qsizetype(0));
+    }
+    for (qsizetype i = 0; clusterOf && i < count;) {
+        qsizetype end = i + 1;
+        while (end < count && clusterOf[end] == clusterOf[i] && clusterOf[i] >= 0)
+            ++end;
+        if (end - i > 1)
+            std::stable_sort(order.begin() + i, order.begin() + end,
+                             [&](qsizetype a, qsizetype b) { return positions[a] < positions[b]; });
+        i = end;
+    }
     const qreal y = grid(baseline.y());
-    qreal x = grid(baseline.x() + positions[0]);
+    qreal pen = grid(baseline.x() + positions[clusterOf ? order[0] : 0]);
     m_content += "1 0 0 -1 ";
-    PdfFile::appendNumber(m_content, x, 6);
+    PdfFile::appendNumber(m_content, pen, 6);
     m_content += ' ';
     PdfFile::appendNumber(m_content, y, 6);
     m_content += " Tm[<";
-    for (qsizetype i = 0; i < count; ++i) {
-        const quint32 g = ids[i];
-        QStringView shown;
-        if (!textIndex)
-            shown = QStringView(text).mid(i, 1);
-        else if (textIndex[i] >= 0)
-            shown = QStringView(text).mid(textIndex[i], 1);
-        const double width = font.use(g, shown);
+    // Moves the pen to the glyph's place where its own width did not bring it
+    // (kerning, the grid, marks): the difference in thousandths of the size.
+    auto place = [&](qsizetype k) {
+        const qreal at = grid(baseline.x() + positions[k]);
+        const double adjust = (pen - at) * 1000.0 / pixelSize;
+        pen = at;
+        if (std::abs(adjust) >= 0.0005) {
+            m_content += '>';
+            PdfFile::appendNumber(m_content, adjust, 3);
+            m_content += '<';
+        }
+    };
+    auto show = [&](qsizetype k) {
+        const quint32 g = ids[k];
         m_content.append(kHex[(g >> 12) & 15]).append(kHex[(g >> 8) & 15]).append(kHex[(g >> 4) & 15]).append(kHex[g & 15]);
-        if (i + 1 < count) {
-            // Where the glyph's own width does not bring the next one to its
-            // place (kerning, the grid), the difference in thousandths of the size.
-            const qreal next = grid(baseline.x() + positions[i + 1]);
-            const double adjust = width - (next - x) * 1000.0 / pixelSize;
-            x = next;
-            if (std::abs(adjust) >= 0.0005) {
-                m_content += '>';
-                PdfFile::appendNumber(m_content, adjust, 3);
-                m_content += '<';
+        pen = right(k);
+    };
+    // A glyph whose text the font's map gives is written plainly. One that
+    // stands for other text elsewhere in the file (the box of a missing
+    // character, a glyph shared by two spellings) or that shows a cluster
+    // together with others is wrapped in a span carrying the cluster's text.
+    constexpr int kPlain = -2;
+    int span = kPlain;
+    qsizetype widest = -1; // of the open span: the glyph that reaches furthest right
+    bool unpainted = false; // glyph 0: its box is drawn apart
+    auto closeSpan = [&] {
+        m_content += ">]TJ\n";
+        if (span == kPlain)
+            return;
+        // Where a mark drawn last ends left of its letter, the span ends with
+        // the letter again, unpainted, so that its room reaches the letter's end.
+        if (widest >= 0 && right(widest) > pen + 0.01) {
+            m_content += "3 Tr [<";
+            place(widest);
+            show(widest);
+            m_content += unpainted ? ">]TJ\n" : ">]TJ 0 Tr\n";
+        }
+        m_content += "EMC\n";
+    };
+    for (qsizetype n = 0; n < count; ++n) {
+        const qsizetype i = clusterOf ? order[size_t(n)] : n;
+        const quint32 g = ids[i];
+        const int c = clusterOf ? clusterOf[i] : int(i);
+        int wanted = -1; // a span with no text: the glyph's characters are written with another
+        if (!clusterOf) {
+            // Without a cluster list each glyph shows the character at its index.
+            wanted = font.claim(g, QStringView(text).mid(i, 1)) ? kPlain : c;
+        } else if (c >= 0) {
+            Cluster &cluster = m_clusters[size_t(c)];
+            const QStringView shown = QStringView(text).mid(cluster.start, cluster.length);
+            if (cluster.glyphs == 1 && !cluster.written && font.claim(g, shown)) {
+                cluster.written = true;
+                wanted = kPlain;
+            } else {
+                wanted = c;
             }
         }
+        if (wanted != span) {
+            closeSpan();
+            if (wanted != kPlain) {
+                QString actual;
+                if (!clusterOf) {
+                    actual = text.mid(wanted, 1);
+                } else if (wanted >= 0 && !m_clusters[size_t(wanted)].written) {
+                    actual = text.mid(m_clusters[size_t(wanted)].start, m_clusters[size_t(wanted)].length);
+                    m_clusters[size_t(wanted)].written = true;
+                }
+                beginSpan(actual);
+            }
+            m_content += "[<";
+            span = wanted;
+            widest = -1;
+        }
+        if (span >= 0 && (widest < 0 || right(i) > right(widest)))
+            widest = i;
+        if ((g == 0) != unpainted) {
+            unpainted = g == 0;
+            m_content += unpainted ? ">]TJ 3 Tr [<" : ">]TJ 0 Tr [<";
+        }
+        if (n > 0)
+            place(i);
+        show(i);
     }
-    m_content += ">]TJ\n";
+    closeSpan();
+    if (unpainted)
+        m_content += "0 Tr\n";
 }
 
-// Faces without TrueType outlines to embed are drawn as shapes.
+void PdfPageWriter::beginSpan(const QString &actualText)
+{
+    // Lone surrogate halves are no text: they read as the replacement character.
+    QString whole = actualText;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (whole.at(i).isHighSurrogate() && i + 1 < whole.size() && whole.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (whole.at(i).isSurrogate())
+            whole[i] = QChar::ReplacementCharacter;
+    }
+    m_content += "/Span<</ActualText";
+    m_content += PdfFile::textString(whole);
+    m_content += ">>BDC\n";
+}
+
+// Text with no visible glyph of its own: the box of the item's font, not
+// painted, stretched over the width the shapes take, so that a search or a
+// copy finds the characters where they are drawn.
+void PdfPageWriter::invisibleText(PdfFont *font, qreal pixelSize, const QPointF &baseline, qreal width,
+                                  const QString &text)
+{
+    if (!font || text.isEmpty() || pixelSize <= 0)
+        return;
+    beginText();
+    if (font != m_textFont || pixelSize != m_textSize) {
+        m_content += '/';
+        m_content += font->resourceName();
+        m_content += ' ';
+        PdfFile::appendNumber(m_content, pixelSize, 6);
+        m_content += " Tf ";
+        m_textFont = font;
+        m_textSize = pixelSize;
+    }
+    const double box = font->use(0) * pixelSize / 1000.0;
+    const qreal scale = box > 0 && width > 0 ? qBound(1.0, width / box * 100.0, 10000.0) : 1.0;
+    m_content += "3 Tr ";
+    PdfFile::appendNumber(m_content, scale, 3);
+    m_content += " Tz 1 0 0 -1 ";
+    PdfFile::appendNumber(m_content, baseline.x(), 6);
+    m_content += ' ';
+    PdfFile::appendNumber(m_content, baseline.y(), 6);
+    m_content += " Tm\n";
+    beginSpan(text);
+    m_content += "[<0000>]TJ\nEMC\n0 Tr 100 Tz\n";
+}
+
+// Faces without TrueType outlines to embed are drawn as shapes; glyphs
+// without any (a face of bitmaps, or none at all) as an empty box.
 void PdfPageWriter::outlines(const QRawFont &raw, const QPointF &baseline, const quint32 *ids,
-                             const qreal *positions, qsizetype count)
+                             const qreal *positions, qsizetype count, qreal textSize, bool boxes)
 {
     endText();
+    // The face Qt makes where no font has the characters has no size of its
+    // own, nor outlines at the text's size: boxes of ours stand in for them.
+    const bool madeUp = boxes || raw.pixelSize() <= 0 || raw.fontTable("head").isEmpty();
+    const qreal em = madeUp ? textSize : raw.pixelSize();
     for (qsizetype i = 0; i < count; ++i) {
-        const QPainterPath path = raw.pathForGlyph(ids[i]).translated(baseline.x() + positions[i], baseline.y());
+        const QPainterPath path =
+            madeUp ? QPainterPath() : raw.pathForGlyph(ids[i]).translated(baseline.x() + positions[i], baseline.y());
+        if (path.elementCount() == 0) {
+            qreal advance = i + 1 < count ? positions[i + 1] - positions[i] : 0;
+            if (advance <= 0)
+                advance = 0.6 * em;
+            const QRectF box(baseline.x() + positions[i] + 0.1 * advance, baseline.y() - 0.7 * em, 0.8 * advance,
+                             0.7 * em);
+            m_content += "q ";
+            PdfFile::appendNumber(m_content, 0.05 * em);
+            m_content += " w ";
+            appendRect(m_content, box);
+            m_content += " S Q\n";
+            continue;
+        }
         for (int e = 0; e < path.elementCount(); ++e) {
             const QPainterPath::Element el = path.elementAt(e);
             PdfFile::appendNumber(m_content, el.x);
@@ -418,8 +844,7 @@ void PdfPageWriter::outlines(const QRawFont &raw, const QPointF &baseline, const
                 m_content += el.type == QPainterPath::MoveToElement ? " m\n" : " l\n";
             }
         }
-        if (path.elementCount() > 0)
-            m_content += "f\n";
+        m_content += "f\n";
     }
 }
 
