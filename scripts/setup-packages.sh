@@ -11,6 +11,7 @@ packages=(
   fonts-liberation poppler-utils libxlsxwriter-dev xlsx2csv unzip groff-base
   qt6-translations-l10n locales
   libcups2-dev cups printer-driver-cups-pdf
+  xvfb xauth dbus at-spi2-core python3-pyatspi
 )
 case "${1:-}" in
   "") ;;
