@@ -4,7 +4,6 @@
 #include "engine/PagedDocument.h"
 #include "base/ExceptionBoundary.h"
 
-#include <QAccessible>
 #include <QPainter>
 #include <QScrollBar>
 #include <limits>
@@ -157,11 +156,10 @@ void PageViewer::announcePage()
     const QString name = tr("Página %1").arg(absolutePageNo());
     if (name == accessibleName())
         return;
+    // A new name is sent to the screen reader as it changes (NameChanged),
+    // so the new page is said whatever has the focus.
     setAccessibleName(name);
     setAccessibleDescription(statusText());
-    // Said aloud when the shown page changes, whatever has the focus.
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
 }
 
 void PageViewer::setContinuous(bool on)

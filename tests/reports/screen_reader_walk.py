@@ -6,8 +6,10 @@ keyboard, in tree order, with its role and the name Orca would speak.
 
     screen_reader_walk.py PID "WINDOW TITLE"
 
-Prints one line per control, "role<TAB>name<TAB>states", and exits 0 when every
-control has a name, 1 when one has none, 2 when the window is not found."""
+Prints one line per control, "role<TAB>spoken name<TAB>states", and exits 0
+when every control has a name, 1 when one has none, 2 when the window is not
+found. The spoken name is that of the label the control is labelled by, as
+Orca prefers it, else the control's own name."""
 import sys
 import time
 
@@ -29,6 +31,26 @@ def find_window(app, title):
     return None
 
 
+def is_ancestor(candidate, node):
+    parent = node.parent
+    while parent is not None:
+        if parent == candidate:
+            return True
+        parent = parent.parent
+    return False
+
+
+def spoken_name(node):
+    # A group's title labels the boxes inside it; it is said when the focus
+    # enters the group, and each box then by its own name.
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY and relation.getNTargets() > 0:
+            label = relation.getTarget(0)
+            if label is not None and label.name and not is_ancestor(label, node):
+                return label.name
+    return node.name or ""
+
+
 def walk(node, out):
     for child in node:
         if child is None:
@@ -41,7 +63,7 @@ def walk(node, out):
                                               (pyatspi.STATE_FOCUSED, "focused"),
                                               (pyatspi.STATE_CHECKED, "checked"))
                      if states.contains(state)]
-            out.append((child.getRoleName(), child.name or "", ",".join(flags)))
+            out.append((child.getRoleName(), spoken_name(child), ",".join(flags)))
         # A table's cells are read as its rows; the walk stops at the table.
         if child.getRole() not in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST):
             walk(child, out)

@@ -21,11 +21,13 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace consumo;
@@ -45,13 +47,6 @@ T *part(QWidget *parent, const char *name)
 QString joined(const QStringList &problems)
 {
     return problems.join(QStringLiteral("\n"));
-}
-
-// The events the accessibility layer sends while a test runs.
-QList<QPair<QObject *, QAccessible::Event>> g_events;
-void collectEvent(QAccessibleEvent *event)
-{
-    g_events.append({event->object(), event->type()});
 }
 
 // The grid as a screen reader reads it: rows, columns, column titles.
@@ -98,7 +93,6 @@ private slots:
     void searchDialogs_data();
     void searchDialogs();
     void errorWindows();
-    void messagesAreReadWhenTheyAppear();
 
 private:
     TF_RConsumoObjetoCusto *showForm();
@@ -116,13 +110,10 @@ void TestAccessibility::initTestCase()
     m_fx = std::make_unique<ReportFixture>(QStringLiteral("accessibility"));
     m_single = std::make_unique<TF_PesquisaGlobal5>();
     m_report = std::make_unique<TF_PesquisaGlobal5Report>();
-    QAccessible::installUpdateHandler(collectEvent);
-    QAccessible::setActive(true);
 }
 
 void TestAccessibility::cleanupTestCase()
 {
-    QAccessible::installUpdateHandler(nullptr);
     m_form.reset();
     m_report.reset();
     m_single.reset();
@@ -132,7 +123,6 @@ void TestAccessibility::cleanupTestCase()
 void TestAccessibility::init()
 {
     m_errors.clear();
-    g_events.clear();
     ExceptionBoundary::setHandler([this](const QString &m) { m_errors << m; });
 }
 
@@ -188,7 +178,7 @@ void TestAccessibility::filterFormKeys()
                  qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "nenhum"));
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(target);
     QVERIFY(iface);
-    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(spokenName(target), name);
     QVERIFY(iface->state().focused);
 }
 
@@ -261,6 +251,7 @@ void TestAccessibility::searchDialogs()
     QStringList reading;
     bool seen = false;
     whenModal([&](QWidget *w) {
+        const auto close = qScopeGuard([w] { static_cast<QDialog *>(w)->reject(); });
         seen = true;
         QTRY_VERIFY(QApplication::activeWindow() == w);
         keyProblems = accessKeyProblems(w);
@@ -269,9 +260,15 @@ void TestAccessibility::searchDialogs()
         QVERIFY(grid);
         QCOMPARE(QAccessible::queryAccessibleInterface(grid)->text(QAccessible::Name),
                  QStringLiteral("Registros encontrados"));
+        if (auto *columns = w->findChild<QComboBox *>(QStringLiteral("ComboBox1")))
+            QCOMPARE(spokenName(columns), QStringLiteral("Coluna"));
         verifyGridReadsAsTable(grid);
-        reach = accessKeyReachProblems(w);
-        static_cast<QDialog *>(w)->reject();
+        // "Ativos" and "Inativos" search when pressed: a command, like the tool bar's.
+        QList<QWidget *> commands;
+        for (const char *box : {"chkAtivos", "chkInativos"})
+            if (QWidget *b = w->findChild<QWidget *>(QString::fromLatin1(box)))
+                commands << b;
+        reach = accessKeyReachProblems(w, commands);
     });
     if (dialog == QLatin1String("TF_PesquisaGlobal5")) {
         m_single->Open(FilterLookups::familySearch(), 1, 2, 1, pgWordSearch, QString());
@@ -283,6 +280,7 @@ void TestAccessibility::searchDialogs()
         second.Open(FilterLookups::familySearch(), 1, 2, 3, pgWordSearch);
     } else {
         TF_PesquisaGlobal first;
+        first.WordSearch = true;
         first.query().setSql(QStringLiteral("select codigo_familia, nome from karvo_mat.familia\n"
                                             "where upper(nome) like :WordSearch\norder by codigo_familia"));
         first.Open();
@@ -307,27 +305,6 @@ void TestAccessibility::errorWindows()
     QVERIFY(QTest::qWaitForWindowExposed(&listing));
     QVERIFY2(accessKeyProblems(&listing).isEmpty(), qPrintable(joined(accessKeyProblems(&listing))));
     QVERIFY2(accessibilityProblems(&listing).isEmpty(), qPrintable(joined(accessibilityProblems(&listing))));
-}
-
-void TestAccessibility::messagesAreReadWhenTheyAppear()
-{
-    TF_RConsumoObjetoCusto *form = showForm();
-    bool alerted = false;
-    QString read;
-    whenModal([&](QWidget *w) {
-        auto *box = qobject_cast<QMessageBox *>(w);
-        QVERIFY(box);
-        for (const auto &e : std::as_const(g_events))
-            alerted = alerted || (e.first == box && e.second == QAccessible::Alert);
-        read = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value)
-            + QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description)
-            + QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
-        box->accept();
-    });
-    MessageBoxes::show(QMessageBox::Information, form, form->windowTitle(),
-                       QStringLiteral("Selecione pelo menos um Item!"));
-    QVERIFY(alerted);
-    QVERIFY2(read.contains(QStringLiteral("Selecione pelo menos um Item!")), qPrintable(read));
 }
 
 QTEST_MAIN(TestAccessibility)

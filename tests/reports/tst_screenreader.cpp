@@ -5,8 +5,18 @@
 // the CMakeLists beside this file).
 #include "ReportFixture.h"
 
+#include "support/LayoutRows.h"
+#include "support/ModalDriver.h"
+
 #include "base/DisplayCheck.h"
 #include "base/ExceptionBoundary.h"
+#include "base/MessageBoxes.h"
+#include "engine/MemoryRowSource.h"
+#include "engine/PagedDocument.h"
+#include "engine/Report.h"
+#include "forms/PageViewer.h"
+#include "forms/TF_Preview.h"
+#include "controls/TNumEdit.h"
 #include "reports/TF_RConsumoObjetoCusto.h"
 #include "search/TF_PesquisaGlobal5.h"
 #include "search/TF_PesquisaGlobal5Report.h"
@@ -14,6 +24,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTest>
 
@@ -24,7 +35,66 @@ class TestScreenReader : public QObject {
 
 private slots:
     void filterFormReadThroughTheBus();
+    void pageAndMessagesAreAnnounced();
 };
+
+namespace {
+
+// The events the accessibility layer hands the bridge while one test runs
+// (the handler takes them instead of the bridge, so only briefly).
+QList<QPair<QObject *, QAccessible::Event>> g_events;
+void collectEvent(QAccessibleEvent *event)
+{
+    g_events.append({event->object(), event->type()});
+}
+
+int eventsFor(QObject *object, QAccessible::Event type)
+{
+    int n = 0;
+    for (const auto &e : std::as_const(g_events))
+        n += e.first == object && e.second == type ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+// A new page in the preview is a new name of the viewer, sent as it happens
+// (a listener hears it whatever has the focus); a message box is an alert
+// the moment it opens.
+void TestScreenReader::pageAndMessagesAreAnnounced()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
+    MemoryRowSource rows(consumo::test::layoutRows(QStringLiteral("ppReport_FOM"), 600));
+    Report report = Report::fromFile(QStringLiteral(":/layouts/ppReport_FOM.json"));
+    report.setRowSource(&rows);
+    TF_Preview preview;
+    int named = -1;
+    int alerts = -1;
+    QString read;
+    QAccessible::installUpdateHandler(collectEvent);
+    consumo::test::whenModal([&](QWidget *) {
+        QTRY_VERIFY(preview.Executed() && preview.document()->isComplete());
+        g_events.clear();
+        QTest::keyClick(preview.pageField(), Qt::Key_End, Qt::ControlModifier);
+        named = eventsFor(preview.viewer(), QAccessible::NameChanged);
+        consumo::test::whenModalOtherThan(&preview, [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            QVERIFY(box);
+            alerts = eventsFor(box, QAccessible::Alert);
+            read = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Value)
+                + QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description);
+            box->accept();
+        });
+        MessageBoxes::show(QMessageBox::Information, &preview, preview.windowTitle(),
+                           QStringLiteral("Selecione pelo menos um Item!"));
+        preview.close();
+    });
+    preview.Execute(report);
+    QAccessible::installUpdateHandler(nullptr);
+    QCOMPARE(named, 1);
+    QCOMPARE(alerts, 1);
+    QVERIFY2(read.contains(QStringLiteral("Selecione pelo menos um Item!")), qPrintable(read));
+}
 
 void TestScreenReader::filterFormReadThroughTheBus()
 {
@@ -65,7 +135,8 @@ void TestScreenReader::filterFormReadThroughTheBus()
             rolesByName.insert(cells.at(1), cells.at(0));
     }
     QVERIFY(rolesByName.contains(form.windowTitle()));
-    for (const char *name : {"Empresa", "Período: data inicial", "Período: data final", "Família", "Grupo",
+    // The first date is said by its caption, the second by its own name.
+    for (const char *name : {"Empresa", "Período", "Período: data final", "Família", "Grupo",
                              "Material", "Almoxarifado", "Objeto Custo", "Resumo por Família",
                              "Resumo por Objeto de Custo", "Exibir Objeto de Custo", "Exibir Materiais",
                              "Exibir Detalhes", "Estoque", "Aplicação Direta (Materiais)",

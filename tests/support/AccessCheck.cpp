@@ -1,6 +1,7 @@
 #include "support/AccessCheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
@@ -122,12 +123,12 @@ QStringList accessKeyProblems(QWidget *window)
     return problems;
 }
 
-QStringList accessKeyReachProblems(QWidget *window)
+QStringList accessKeyReachProblems(QWidget *window, const QList<QWidget *> &commands)
 {
     QStringList problems;
     for (const AccessKey &k : accessKeys(window)) {
         QWidget *owner = k.owner;
-        if (!owner->isVisible() || !owner->isEnabled())
+        if (!owner->isVisible() || !owner->isEnabled() || commands.contains(owner))
             continue;
         QWidget *target = nullptr;
         auto *box = qobject_cast<QAbstractButton *>(owner);
@@ -171,6 +172,18 @@ QStringList accessKeyReachProblems(QWidget *window)
     return problems;
 }
 
+QString spokenName(QWidget *control)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+    if (!iface)
+        return {};
+    if (qobject_cast<QComboBox *>(control) && control->accessibleName().isEmpty()) {
+        const auto labels = iface->relations(QAccessible::Label);
+        return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+    }
+    return iface->text(QAccessible::Name);
+}
+
 namespace {
 
 QList<QAccessible::Role> rolesFor(const QWidget *w)
@@ -199,6 +212,17 @@ QList<QAccessible::Role> rolesFor(const QWidget *w)
     return {};
 }
 
+// Parts of a view, a list box or a spin box are read as that control.
+bool partOfAControl(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(p) || qobject_cast<const QComboBox *>(p)
+            || qobject_cast<const QAbstractSpinBox *>(p))
+            return true;
+    }
+    return false;
+}
+
 bool reachable(const QWidget *w)
 {
     if (qobject_cast<const QAbstractButton *>(w))
@@ -216,7 +240,7 @@ QStringList accessibilityProblems(QWidget *window)
 {
     QStringList problems;
     for (QWidget *w : ownWidgets(window)) {
-        if (!w->isVisibleTo(window) || !reachable(w))
+        if (!w->isVisibleTo(window) || !reachable(w) || partOfAControl(w, window))
             continue;
         const QString who = nameOf(w);
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
@@ -224,7 +248,7 @@ QStringList accessibilityProblems(QWidget *window)
             problems << who + QStringLiteral(": sem interface de acessibilidade");
             continue;
         }
-        const QString name = iface->text(QAccessible::Name);
+        const QString name = spokenName(w);
         if (name.trimmed().isEmpty() || name == w->objectName() || name.contains(QLatin1Char('&')))
             problems << who + QStringLiteral(": nome \"%1\"").arg(name);
         const QList<QAccessible::Role> roles = rolesFor(w);

@@ -33,7 +33,13 @@ QStringList accessKeyProblems(QWidget *window);
 // (field labels, boxes, options, groups, tabs; not commands), and checks that
 // the focus lands on the field, box or group it belongs to and that a tab
 // shows. A box pressed is pressed again, so the window ends as it was.
-QStringList accessKeyReachProblems(QWidget *window);
+// Boxes in `commands` act when pressed (they run a search) and are left out.
+QStringList accessKeyReachProblems(QWidget *window, const QList<QWidget *> &commands = {});
+
+// What a screen reader says for a control: its accessible name, or for a
+// list box (whose name on Linux is its current item) the caption that
+// labels it.
+QString spokenName(QWidget *control);
 
 // Through Qt's accessibility interfaces, every control of the window that a
 // user can reach (focusable, or a button): a name a listener understands
