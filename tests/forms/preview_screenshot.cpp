@@ -11,6 +11,7 @@
 #include "engine/Report.h"
 #include "forms/PageViewer.h"
 #include "forms/TF_Preview.h"
+#include "reports/ReportFileExport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -69,6 +70,9 @@ int main(int argc, char **argv)
     });
 
     TF_Preview preview;
+    // "Exportar" as a report run offers it.
+    ReportFileExport exporter(report);
+    preview.setExport(&exporter);
     bool saved = false;
     QTimer poll;
     poll.setInterval(50);
