@@ -14,6 +14,7 @@ packages=(
   qt6-translations-l10n locales
   libcups2-dev cups printer-driver-cups-pdf
   dpkg-dev
+  xvfb xauth dbus at-spi2-core python3-pyatspi
 )
 case "${1:-}" in
   "") ;;

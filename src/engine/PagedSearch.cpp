@@ -21,6 +21,63 @@ void PagedSearch::setText(const QString &text)
         return;
     m_text = text;
     m_current = {};
+    forgetCount();
+}
+
+void PagedSearch::setOptions(const TextSearch::Options &options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    m_current = {};
+    forgetCount();
+}
+
+void PagedSearch::forgetCount()
+{
+    m_pageCounts.clear();
+    m_counted = 0;
+    m_countComplete = false;
+}
+
+bool PagedSearch::countMore(int budgetMs)
+{
+    if (m_text.isEmpty())
+        m_countComplete = true;
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_countComplete) {
+        const int page = int(m_pageCounts.size());
+        if (page >= m_document.pageCount()) {
+            if (m_document.isComplete() || !m_document.isStarted()) {
+                m_countComplete = true;
+                break;
+            }
+            m_document.layOutMore(budgetMs);
+        } else {
+            const int hits = int(hitsOn(page).size());
+            m_pageCounts.append(hits);
+            m_counted += hits;
+        }
+        if (clock.elapsed() >= budgetMs)
+            break;
+    }
+    return !m_countComplete;
+}
+
+int PagedSearch::currentOrdinal() const
+{
+    if (!m_current.isValid() || m_current.page >= m_pageCounts.size())
+        return 0;
+    int before = 0;
+    for (int page = 0; page < m_current.page; ++page)
+        before += m_pageCounts.at(page);
+    const QList<TextSearch::Hit> hits = hitsOn(m_current.page);
+    for (int i = 0; i < hits.size(); ++i) {
+        if (hits.at(i).item == m_current.item && hits.at(i).offset == m_current.offset)
+            return before + i + 1;
+    }
+    return 0;
 }
 
 void PagedSearch::start(Direction direction, int fromPage)
@@ -78,7 +135,7 @@ QList<TextSearch::Hit> PagedSearch::hitsOn(int page) const
 {
     if (m_text.isEmpty() || page < 0 || page >= m_document.pageCount())
         return {};
-    return TextSearch::findAll(m_document.page(page).page, page, m_text);
+    return TextSearch::findAll(m_document.page(page).page, page, m_text, m_options);
 }
 
 } // namespace consumo

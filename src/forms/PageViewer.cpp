@@ -26,6 +26,7 @@ PageViewer::PageViewer(QWidget *parent) : QAbstractScrollArea(parent)
     verticalScrollBar()->setSingleStep(kScrollStep);
     horizontalScrollBar()->setSingleStep(kScrollStep);
     viewport()->setAutoFillBackground(false);
+    announcePage();
 }
 
 PageViewer::~PageViewer() = default;
@@ -38,7 +39,7 @@ void PageViewer::setDocument(PagedDocument *document)
     m_pageIndex = -1;
     m_waitingFor = 0;
     m_missingPage.reset();
-    m_image = QImage();
+    m_images.clear();
     m_highlights.clear();
     if (m_document) {
         connect(m_document, &PagedDocument::pageCountChanged, this, &PageViewer::documentGrew);
@@ -48,13 +49,15 @@ void PageViewer::setDocument(PagedDocument *document)
     }
     updateScrollBars();
     viewport()->update();
+    announcePage();
 }
 
 void PageViewer::firstPage() { gotoPage(1); }
 
-void PageViewer::priorPage() { gotoPage(qMax(1, absolutePageNo() - 1)); }
+// Side by side, a step goes to the next pair.
+void PageViewer::priorPage() { gotoPage(qMax(1, absolutePageNo() - perRow())); }
 
-void PageViewer::nextPage() { gotoPage(absolutePageNo() + 1); }
+void PageViewer::nextPage() { gotoPage(absolutePageNo() + perRow()); }
 
 void PageViewer::lastPage()
 {
@@ -93,6 +96,8 @@ void PageViewer::documentGrew()
     const int count = m_document->pageCount();
     if (m_pageIndex < 0 && count > 0)
         showIndex(0);
+    else if (m_continuous)
+        updateScrollBars();   // the sheet grows with the pages counted
     if (m_waitingFor > 0 && (m_waitingFor <= count || m_document->isComplete())) {
         const int target = qMin(m_waitingFor, count);
         const int asked = m_waitingFor;
@@ -110,13 +115,111 @@ void PageViewer::showIndex(int index)
         return;
     m_pageIndex = index;
     m_missingPage.reset();
-    m_image = QImage();
+    if (!m_continuous)
+        m_images.clear();
     m_highlights.clear();
     m_currentHighlight = -1;
     updateScrollBars();
-    verticalScrollBar()->setValue(0);
+    m_settingScroll = true;
+    verticalScrollBar()->setValue(rowTop(index));
+    m_settingScroll = false;
     viewport()->update();
+    announcePage();
     emit pageChanged(absolutePageNo());
+}
+
+// Scrolled through the sheet: the page at the top of the view is the shown one.
+void PageViewer::followScroll()
+{
+    if (!m_continuous || m_settingScroll || !m_document || m_pageIndex < 0)
+        return;
+    const int rowStep = pageSize().height() + PageGap;
+    const int row = qBound(0, (verticalScrollBar()->value() + PageGap) / qMax(1, rowStep), rowCount() - 1);
+    if (m_pageIndex / perRow() == row)
+        return;
+    m_pageIndex = qMin(row * perRow(), m_document->pageCount() - 1);
+    m_missingPage.reset();
+    m_highlights.clear();
+    m_currentHighlight = -1;
+    announcePage();
+    emit pageChanged(absolutePageNo());
+    emitStatus();
+}
+
+void PageViewer::announcePage()
+{
+    if (!m_document || m_pageIndex < 0) {
+        setAccessibleName(tr("Visualização do relatório"));
+        setAccessibleDescription(QString());
+        return;
+    }
+    const QString name = tr("Página %1").arg(absolutePageNo());
+    if (name == accessibleName())
+        return;
+    // A new name is sent to the screen reader as it changes (NameChanged),
+    // so the new page is said whatever has the focus.
+    setAccessibleName(name);
+    setAccessibleDescription(statusText());
+}
+
+void PageViewer::setContinuous(bool on)
+{
+    if (on == m_continuous)
+        return;
+    m_continuous = on;
+    m_images.clear();
+    updateScrollBars();
+    m_settingScroll = true;
+    verticalScrollBar()->setValue(m_pageIndex < 0 ? 0 : rowTop(m_pageIndex));
+    m_settingScroll = false;
+    viewport()->update();
+}
+
+void PageViewer::setTwoPages(bool on)
+{
+    if (on == m_twoPages)
+        return;
+    m_twoPages = on;
+    m_images.clear();
+    updateScrollBars();
+    m_settingScroll = true;
+    verticalScrollBar()->setValue(m_pageIndex < 0 ? 0 : rowTop(m_pageIndex));
+    m_settingScroll = false;
+    viewport()->update();
+    emitStatus();
+}
+
+int PageViewer::rowCount() const
+{
+    if (!m_document || m_pageIndex < 0)
+        return 0;
+    if (!m_continuous)
+        return 1;
+    return (m_document->pageCount() + perRow() - 1) / perRow();
+}
+
+int PageViewer::rowTop(int index) const
+{
+    return m_continuous ? index / perRow() * (pageSize().height() + PageGap) : 0;
+}
+
+int PageViewer::pageScroll() const
+{
+    return verticalScrollBar()->value() - (m_pageIndex < 0 ? 0 : rowTop(m_pageIndex));
+}
+
+int PageViewer::pageScrollBottom() const
+{
+    if (!m_continuous || m_pageIndex < 0)
+        return verticalScrollBar()->maximum();
+    const int top = rowTop(m_pageIndex);
+    const int bottom = qMax(0, pageSize().height() + 2 * PageGap - viewport()->height());
+    return qMax(0, qMin(bottom, verticalScrollBar()->maximum() - top));
+}
+
+void PageViewer::setPageScroll(int position)
+{
+    verticalScrollBar()->setValue((m_pageIndex < 0 ? 0 : rowTop(m_pageIndex)) + position);
 }
 
 QString PageViewer::statusText() const
@@ -124,6 +227,9 @@ QString PageViewer::statusText() const
     if (!m_document || m_pageIndex < 0)
         return {};
     QString text = tr("Página %1 de %2").arg(absolutePageNo()).arg(m_document->pageCount());
+    const int pairStart = m_pageIndex - m_pageIndex % 2 + 1;
+    if (m_twoPages && pairStart + 1 <= m_document->pageCount())
+        text = tr("Páginas %1 e %2 de %3").arg(pairStart).arg(pairStart + 1).arg(m_document->pageCount());
     if (!m_document->isComplete())
         text += QChar(0x2026);
     if (m_waitingFor == kWaitForLast)
@@ -143,14 +249,21 @@ void PageViewer::emitStatus()
     if (text == m_status)
         return;
     m_status = text;
+    if (m_pageIndex >= 0)
+        setAccessibleDescription(text);
     emit statusChanged(m_status);
 }
 
 void PageViewer::setZoomSetting(ZoomSetting setting)
 {
     m_zoomSetting = setting;
-    m_image = QImage();
+    m_images.clear();
     updateScrollBars();
+    if (m_continuous && m_pageIndex >= 0) {
+        m_settingScroll = true;
+        verticalScrollBar()->setValue(rowTop(m_pageIndex));
+        m_settingScroll = false;
+    }
     viewport()->update();
 }
 
@@ -168,7 +281,7 @@ int PageViewer::zoomPercentage() const
 qreal PageViewer::pixelsPerMm() const
 {
     const QSizeF paper = m_document ? m_document->paperSize() : QSizeF(210, 297);
-    const qreal byWidth = (viewport()->width() - 2 * PageGap) / paper.width();
+    const qreal byWidth = (viewport()->width() - (perRow() + 1) * PageGap) / (perRow() * paper.width());
     switch (m_zoomSetting) {
     case ZoomSetting::PageWidth:
         return qMax(0.1, byWidth);
@@ -187,9 +300,18 @@ QSize PageViewer::pageSize() const
     return QSize(qRound(paper.width() * scale), qRound(paper.height() * scale));
 }
 
+QSize PageViewer::contentSize() const
+{
+    const int rows = rowCount();
+    if (rows == 0)
+        return {};
+    const QSize page = pageSize();
+    return QSize(perRow() * page.width() + (perRow() + 1) * PageGap, rows * (page.height() + PageGap) + PageGap);
+}
+
 void PageViewer::updateScrollBars()
 {
-    const QSize content = m_pageIndex < 0 ? QSize() : pageSize() + QSize(2 * PageGap, 2 * PageGap);
+    const QSize content = contentSize();
     const QSize view = viewport()->size();
     horizontalScrollBar()->setRange(0, qMax(0, content.width() - view.width()));
     horizontalScrollBar()->setPageStep(view.width());
@@ -197,16 +319,40 @@ void PageViewer::updateScrollBars()
     verticalScrollBar()->setPageStep(view.height());
 }
 
-QPoint PageViewer::pageOrigin() const
+QRect PageViewer::pageRect(int index) const
 {
     const QSize page = pageSize();
+    const QSize content = contentSize();
     const QSize view = viewport()->size();
-    // A page smaller than the view stands in its middle.
-    const int x = page.width() + 2 * PageGap <= view.width() ? (view.width() - page.width()) / 2
-                                                             : PageGap - horizontalScrollBar()->value();
-    const int y = page.height() + 2 * PageGap <= view.height() ? (view.height() - page.height()) / 2
-                                                               : PageGap - verticalScrollBar()->value();
-    return QPoint(x, y);
+    // A sheet smaller than the view stands in its middle.
+    const int x = content.width() <= view.width() ? (view.width() - content.width()) / 2 : -horizontalScrollBar()->value();
+    const int y = content.height() <= view.height() ? (view.height() - content.height()) / 2
+                                                    : -verticalScrollBar()->value();
+    const int column = m_twoPages ? index % 2 : 0;
+    const int row = m_continuous ? index / perRow() : 0;
+    return QRect(x + PageGap + column * (page.width() + PageGap), y + PageGap + row * (page.height() + PageGap),
+                 page.width(), page.height());
+}
+
+QList<int> PageViewer::visiblePages() const
+{
+    QList<int> pages;
+    if (!m_document || m_pageIndex < 0)
+        return pages;
+    const int count = m_document->pageCount();
+    if (!m_continuous) {
+        const int first = m_pageIndex - m_pageIndex % perRow();
+        for (int i = first; i < qMin(count, first + perRow()); ++i)
+            pages << i;
+        return pages;
+    }
+    const int rowStep = qMax(1, pageSize().height() + PageGap);
+    const int top = verticalScrollBar()->value();
+    const int firstRow = qMax(0, (top - PageGap) / rowStep);
+    const int lastRow = qMin(rowCount() - 1, (top + viewport()->height()) / rowStep);
+    for (int i = firstRow * perRow(); i < qMin(count, (lastRow + 1) * perRow()); ++i)
+        pages << i;
+    return pages;
 }
 
 void PageViewer::setHighlights(const QList<QRectF> &places, int current)
@@ -218,20 +364,22 @@ void PageViewer::setHighlights(const QList<QRectF> &places, int current)
 
 void PageViewer::revealTop(qreal mm)
 {
-    verticalScrollBar()->setValue(qRound(PageGap + mm * pixelsPerMm()) - PageGap);
+    const int top = m_pageIndex < 0 ? 0 : rowTop(m_pageIndex);
+    verticalScrollBar()->setValue(top + qRound(PageGap + mm * pixelsPerMm()) - PageGap);
 }
 
-void PageViewer::renderPage()
+void PageViewer::renderPage(int index)
 {
     const qreal ratio = devicePixelRatioF();
     const qreal zoom = pixelsPerMm() * ratio * kMmPerInch / kImageDpi;
     // A failing band event must not come back on every paint: the page stays blank.
-    m_image = QImage(1, 1, QImage::Format_RGB32);
-    m_image.fill(Qt::white);
+    QImage blank(1, 1, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    m_images.insert(index, blank);
     ExceptionBoundary::run([&] {
-        QImage image = PageRenderer::toImage(m_document->page(m_pageIndex).page, m_document->paperSize(), zoom);
+        QImage image = PageRenderer::toImage(m_document->page(index).page, m_document->paperSize(), zoom);
         image.setDevicePixelRatio(ratio);
-        m_image = image;
+        m_images.insert(index, image);
     });
 }
 
@@ -242,12 +390,18 @@ void PageViewer::paintEvent(QPaintEvent *event)
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
     if (!m_document || m_pageIndex < 0)
         return;
-    if (m_image.isNull())
-        renderPage();
-    const QPoint origin = pageOrigin();
-    const QRect page(origin, pageSize());
-    painter.fillRect(page, palette().color(QPalette::Base));
-    painter.drawImage(page, m_image);
+    // Only the pages in view are laid out and kept, each from its checkpoint.
+    const QList<int> shown = visiblePages();
+    for (auto it = m_images.begin(); it != m_images.end();)
+        it = shown.contains(it.key()) ? std::next(it) : m_images.erase(it);
+    for (int index : shown) {
+        if (!m_images.contains(index))
+            renderPage(index);
+        const QRect page = pageRect(index);
+        painter.fillRect(page, palette().color(QPalette::Base));
+        painter.drawImage(page, m_images.value(index));
+    }
+    const QPoint origin = pageRect(m_pageIndex).topLeft();
     const qreal scale = pixelsPerMm();
     for (int i = 0; i < m_highlights.size(); ++i) {
         const QRectF &mm = m_highlights.at(i);
@@ -262,7 +416,7 @@ void PageViewer::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
     if (m_zoomSetting != ZoomSetting::Percentage)
-        m_image = QImage();
+        m_images.clear();
     updateScrollBars();
 }
 
@@ -270,6 +424,7 @@ void PageViewer::scrollContentsBy(int dx, int dy)
 {
     Q_UNUSED(dx);
     Q_UNUSED(dy);
+    followScroll();
     viewport()->update();
 }
 

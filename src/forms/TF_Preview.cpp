@@ -9,20 +9,20 @@
 #include "engine/ReportPrinter.h"
 #include "base/ExceptionBoundary.h"
 #include "base/SilentAbort.h"
+#include "forms/ExportFileDialog.h"
 #include "forms/PageNumberText.h"
 #include "forms/PageOutlineModel.h"
 #include "forms/PageThumbnailModel.h"
 #include "forms/PageViewer.h"
+#include "forms/PreviewIcons.h"
 #include "forms/PreviewKeys.h"
 #include "forms/ZoomChoice.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -47,47 +47,6 @@ constexpr int kFindStepMs = 20;
 // Interromper and repaints go through.
 constexpr int kExportEventsMs = 50;
 
-// The folder the last export went to, proposed for the next one.
-QString &exportFolder()
-{
-    static QString folder = QDir::homePath();
-    return folder;
-}
-
-// Qt's own save dialog (not the platform's), in Portuguese; the caller asks
-// before replacing a file, since the name may still get its extension.
-std::optional<ExportFileTypes::Choice> askExportFile(QWidget *parent, const QString &proposedName)
-{
-    QFileDialog dialog(parent, QObject::tr("Exportar o relatório"), exportFolder());
-    dialog.setObjectName(QStringLiteral("SaveDialog_Exporta"));
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setLabelText(QFileDialog::LookIn, QObject::tr("Salvar em:"));
-    dialog.setLabelText(QFileDialog::FileName, QObject::tr("Nome do arquivo:"));
-    dialog.setLabelText(QFileDialog::FileType, QObject::tr("Tipo:"));
-    dialog.setLabelText(QFileDialog::Accept, QObject::tr("Salvar"));
-    dialog.setLabelText(QFileDialog::Reject, QObject::tr("Cancelar"));
-    dialog.setNameFilters(ExportFileTypes::nameFilters());
-    dialog.selectNameFilter(ExportFileTypes::nameFilter(ExportFileTypes::Format::Pdf));
-    dialog.selectFile(ExportFileTypes::withSuffix(proposedName, ExportFileTypes::Format::Pdf));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return ExportFileTypes::choose(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
-}
-
-bool confirmReplace(QWidget *parent, const QString &path)
-{
-    QMessageBox box(QMessageBox::Question, QObject::tr("Exportar o relatório"),
-                    QObject::tr("O arquivo %1 já existe. Deseja substituí-lo?").arg(QDir::toNativeSeparators(path)),
-                    QMessageBox::Yes | QMessageBox::No, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.button(QMessageBox::Yes)->setText(QObject::tr("Sim"));
-    box.button(QMessageBox::No)->setText(QObject::tr("Não"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
-}
-
 bool leavesWindowOrOpensPopup(const QFocusEvent *event)
 {
     return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
@@ -106,7 +65,9 @@ TF_Preview::TF_Preview(QWidget *owner)
     m_ui->B_Imprime->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
     m_ui->B_Localiza->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     m_ui->B_Painel->setIcon(s->standardIcon(QStyle::SP_FileDialogListView));
-    m_ui->B_Exporta->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
+    m_ui->B_Exporta->setIcon(PreviewIcons::exportFile());
+    m_ui->B_Continua->setIcon(PreviewIcons::continuous());
+    m_ui->B_DuasPaginas->setIcon(PreviewIcons::twoPages());
     m_ui->SpeedButton3->setIcon(s->standardIcon(QStyle::SP_MediaSkipBackward));
     m_ui->SpeedButton4->setIcon(s->standardIcon(QStyle::SP_MediaSeekBackward));
     m_ui->SpeedButton5->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
@@ -139,6 +100,8 @@ TF_Preview::TF_Preview(QWidget *owner)
 
     m_findTimer = new QTimer(this);
     m_findTimer->setInterval(0);
+    m_countTimer = new QTimer(this);
+    m_countTimer->setInterval(0);
 
     m_ui->ToolBar1->installEventFilter(this);
     m_ui->NumEdit1->installEventFilter(this);
@@ -189,12 +152,24 @@ void TF_Preview::connectHandlers()
     connectGuarded(ui.B_FechaLocaliza, &QToolButton::clicked, this, [this] { CloseFind(); });
     connectGuarded(ui.E_Localiza, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_findTimer->stop();
+        m_countTimer->stop();
         if (m_search)
             m_search->setText(text);
         m_ui->L_Localiza->clear();
         markHits();
     });
+    for (QCheckBox *option : {ui.CK_PalavraInteira, ui.CK_Maiusculas})
+        connectGuarded(option, &QCheckBox::toggled, this, [this] { findOptionsChanged(); });
     connectGuarded(m_findTimer, &QTimer::timeout, this, [this] { findStep(); });
+    connectGuarded(m_countTimer, &QTimer::timeout, this, [this] { countStep(); });
+    connectGuarded(ui.B_Continua, &QToolButton::toggled, this, [this](bool on) {
+        m_ui->ppViewer1->setContinuous(on);
+        m_ui->NumEdit1->setFocus(Qt::OtherFocusReason);
+    });
+    connectGuarded(ui.B_DuasPaginas, &QToolButton::toggled, this, [this](bool on) {
+        m_ui->ppViewer1->setTwoPages(on);
+        m_ui->NumEdit1->setFocus(Qt::OtherFocusReason);
+    });
     connectGuarded(ui.TV_Estrutura, &QTreeView::clicked, this,
                    [this](const QModelIndex &index) { outlineClicked(index); });
     connectGuarded(ui.LV_Miniaturas, &QListView::clicked, this,
@@ -207,6 +182,7 @@ void TF_Preview::Execute(Report &report)
     m_document = std::make_unique<PagedDocument>(report);
     m_search = std::make_unique<PagedSearch>(*m_document);
     m_search->setText(m_ui->E_Localiza->text());
+    m_search->setOptions(findOptions());
     connectGuarded(m_document.get(), &PagedDocument::pageCountChanged, this, [this] { showLayoutProgress(); });
     connectGuarded(m_document.get(), &PagedDocument::finished, this, [this] { showLayoutProgress(); });
     // The outline learns of new pages before the viewer shows one, so the
@@ -216,6 +192,7 @@ void TF_Preview::Execute(Report &report)
     m_ui->ppViewer1->setDocument(m_document.get());
     const auto release = qScopeGuard([this] {
         m_findTimer->stop();
+        m_countTimer->stop();
         m_ui->ppViewer1->setDocument(nullptr);
         m_outline->setDocument(nullptr);
         m_thumbnails->setDocument(nullptr);
@@ -258,7 +235,8 @@ void TF_Preview::NumEdit1KeyDown(QObject *sender, int key, Qt::KeyboardModifiers
     PageViewer *viewer = m_ui->ppViewer1;
     QScrollBar *vertical = viewer->verticalScrollBar();
     QScrollBar *horizontal = viewer->horizontalScrollBar();
-    const PreviewKeys::Scroll scroll{vertical->value(), vertical->singleStep(), vertical->maximum(),
+    // Positions within the shown page, also when the pages scroll as one sheet.
+    const PreviewKeys::Scroll scroll{viewer->pageScroll(), vertical->singleStep(), viewer->pageScrollBottom(),
                                      horizontal->value(), horizontal->singleStep()};
     const PreviewKeys::Action action = PreviewKeys::forKey(key, shift, scroll);
     switch (action.page) {
@@ -284,10 +262,10 @@ void TF_Preview::NumEdit1KeyDown(QObject *sender, int key, Qt::KeyboardModifiers
     case PreviewKeys::Vertical::Keep:
         break;
     case PreviewKeys::Vertical::Value:
-        vertical->setValue(action.verticalValue);
+        viewer->setPageScroll(action.verticalValue);
         break;
     case PreviewKeys::Vertical::Bottom:
-        vertical->setValue(vertical->maximum());
+        viewer->setPageScroll(viewer->pageScrollBottom());
         break;
     }
     if (action.horizontal)
@@ -395,13 +373,9 @@ void TF_Preview::ExportarClick(QObject *sender)
     Q_UNUSED(sender);
     if (!m_export || m_exporting || !m_report)
         return;
-    const std::optional<ExportFileTypes::Choice> choice = askExportFile(this, m_export->proposedName());
+    const std::optional<ExportFileTypes::Choice> choice = ExportFileDialog::ask(this, m_export->proposedName());
     if (!choice)
         return;
-    const QFileInfo target(choice->path);
-    if ((target.exists() || target.isSymLink()) && !confirmReplace(this, choice->path))
-        return;
-    exportFolder() = target.absolutePath();
     exportTo(*choice);
 }
 
@@ -558,13 +532,61 @@ void TF_Preview::findStep()
         return;
     case PagedSearch::Outcome::Found: {
         const TextSearch::Hit hit = m_search->current();
-        m_ui->L_Localiza->setText(tr("Página %1").arg(hit.page + 1));
         m_ui->ppViewer1->gotoPage(hit.page + 1);
         markHits();
         m_ui->ppViewer1->revealTop(hit.rect.top());
+        showFindPosition();
+        if (!m_search->isCountComplete())
+            m_countTimer->start();
         return;
     }
     }
+}
+
+// "3 de 17": which occurrence is marked, of how many; "…" while the pages
+// after are still being counted.
+void TF_Preview::showFindPosition()
+{
+    if (!m_search || !m_search->current().isValid())
+        return;
+    const int ordinal = m_search->currentOrdinal();
+    const QString more = m_search->isCountComplete() ? QString() : QString(QChar(0x2026));
+    if (ordinal == 0)
+        m_ui->L_Localiza->setText(tr("Página %1; contando as ocorrências%2")
+                                      .arg(m_search->current().page + 1)
+                                      .arg(QChar(0x2026)));
+    else
+        m_ui->L_Localiza->setText(tr("%1 de %2").arg(ordinal).arg(m_search->countSoFar()) + more);
+}
+
+void TF_Preview::countStep()
+{
+    m_countTimer->stop();
+    if (!m_search)
+        return;
+    const bool more = m_search->countMore(kFindStepMs);
+    if (!m_findTimer->isActive())
+        showFindPosition();
+    if (more)
+        m_countTimer->start();
+}
+
+TextSearch::Options TF_Preview::findOptions() const
+{
+    TextSearch::Options options;
+    options.wholeWord = m_ui->CK_PalavraInteira->isChecked();
+    options.caseSensitive = m_ui->CK_Maiusculas->isChecked();
+    return options;
+}
+
+void TF_Preview::findOptionsChanged()
+{
+    m_findTimer->stop();
+    m_countTimer->stop();
+    if (m_search)
+        m_search->setOptions(findOptions());
+    m_ui->L_Localiza->clear();
+    markHits();
 }
 
 void TF_Preview::markHits()
@@ -589,6 +611,7 @@ void TF_Preview::markHits()
 void TF_Preview::CloseFind()
 {
     m_findTimer->stop();
+    m_countTimer->stop();
     m_ui->Panel_Localiza->hide();
     m_ui->L_Localiza->clear();
     markHits();

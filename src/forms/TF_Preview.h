@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TextSearch.h"
 #include "forms/ExportFileTypes.h"
 
 #include <QDialog>
@@ -93,6 +94,10 @@ protected:
 private:
     void connectHandlers();
     void findStep();
+    void countStep();
+    void showFindPosition();
+    TextSearch::Options findOptions() const;
+    void findOptionsChanged();
     void markHits();
     void showLayoutProgress();
     void outlineClicked(const QModelIndex &index);
@@ -108,6 +113,7 @@ private:
     PageOutlineModel *m_outline = nullptr;
     PageThumbnailModel *m_thumbnails = nullptr;
     QTimer *m_findTimer = nullptr;
+    QTimer *m_countTimer = nullptr;   // counts the occurrences after a find
     QPrinter m_printer{QPrinter::HighResolution};
     bool m_executed = false;
     bool m_pageFieldParked = false;   // focus left with the window or for a popup

@@ -338,8 +338,9 @@ void TF_RConsumoObjetoCusto::fillCompanyBox()
 
 void TF_RConsumoObjetoCusto::setDetailBoxCaption()
 {
-    m_ui->cbFamilia->setText(m_ui->group_opcao_item0->isChecked() ? QStringLiteral("Exibir Objeto de Custo")
-                                                                  : QStringLiteral("Exibir Familia"));
+    // Both captions keep the box's access key, Alt+X.
+    m_ui->cbFamilia->setText(m_ui->group_opcao_item0->isChecked() ? QStringLiteral("E&xibir Objeto de Custo")
+                                                                  : QStringLiteral("E&xibir Familia"));
 }
 
 // --- option boxes ----------------------------------------------------------------

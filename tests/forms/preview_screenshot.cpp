@@ -1,7 +1,7 @@
 // Opens the preview window over ppReport_FOM with generated rows, as a report
-// run hands it over, with the outline panel open on page 2 (its entry marked)
-// and the find bar open, and saves a
-// picture of the window. Not a test: it makes the README's screenshot.
+// run hands it over, with the outline panel open on page 2 (its entry marked),
+// the pages scrolling as one sheet and the find bar open on its first
+// occurrence, and saves a picture of the window. Not a test: it makes the README's screenshot.
 //
 // Usage (needs a display, e.g. under Xvfb):
 //   xvfb-run -s "-screen 0 1280x800x24" build/tests/forms/preview_screenshot docs/preview.png
@@ -11,6 +11,7 @@
 #include "engine/Report.h"
 #include "forms/PageViewer.h"
 #include "forms/TF_Preview.h"
+#include "reports/ReportFileExport.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -69,6 +70,9 @@ int main(int argc, char **argv)
     });
 
     TF_Preview preview;
+    // "Exportar" as a report run offers it.
+    ReportFileExport exporter(report);
+    preview.setExport(&exporter);
     bool saved = false;
     QTimer poll;
     poll.setInterval(50);
@@ -79,6 +83,7 @@ int main(int argc, char **argv)
         // Without a window manager nothing maximises: take the screen's size.
         preview.setGeometry(preview.screen()->availableGeometry());
         preview.findChild<QToolButton *>("B_Painel")->click();
+        preview.findChild<QToolButton *>("B_Continua")->click();
         auto *tree = preview.findChild<QTreeView *>("TV_Estrutura");
         const QModelIndex page2 = tree->model()->index(1, 0);
         tree->expand(page2);
@@ -86,7 +91,9 @@ int main(int argc, char **argv)
         preview.viewer()->gotoPage(2);
         preview.Localizar1Click(&preview);   // the find bar, one line above the status bar
         preview.findChild<QLineEdit *>("E_Localiza")->setText("material 11");
-        QTimer::singleShot(500, [&] {
+        preview.FindNext(true);
+        // The occurrences are counted by then: "1 de n".
+        QTimer::singleShot(3000, [&] {
             saved = preview.grab().save(path);
             preview.close();
         });

@@ -1,6 +1,7 @@
 // The preview window driven as a user drives it: opening, the page field's
 // keys, going to a page, zoom, printing, failures, stopping the page count,
 // the find bar and the side panel.
+#include "support/AccessCheck.h"
 #include "support/CapturedMessages.h"
 #include "support/LayoutRows.h"
 #include "support/ModalDriver.h"
@@ -15,7 +16,9 @@
 #include "forms/PageViewer.h"
 #include "forms/TF_Preview.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -155,7 +159,260 @@ private slots:
     void outlineMarksThePageAndShowsWholeEntries();
     void escClosesTheOpenPopupFirst_data();
     void escClosesTheOpenPopupFirst();
+    void findOptions_data();
+    void findOptions();
+    void findBarWholeWordAndCase();
+    void keysAndScreenReader();
+    void pageNumberIsAnnounced();
+    void continuousScrolling();
+    void twoPages();
+    void exportIconLooksEnabled();
 };
+
+// --- whole words, case, keyboard and screen readers, continuous and two pages ---
+
+void TestPreview::findOptions_data()
+{
+    QTest::addColumn<QString>("itemText");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QList<int>>("offsets");
+    QTest::newRow("anywhere, any case") << "Material 11 material 110" << "material 11" << false << false
+                                        << QList<int>{0, 12};
+    QTest::newRow("whole word") << "Material 11 material 110" << "material 11" << true << false << QList<int>{0};
+    QTest::newRow("case") << "Material 11 material 110" << "material 11" << false << true << QList<int>{12};
+    QTest::newRow("both") << "Material 11 material 110" << "material 11" << true << true << QList<int>{};
+    QTest::newRow("word before a sign") << "(11) - 11,5 x11" << "11" << true << false << QList<int>{1, 7};
+    QTest::newRow("accented letters are letters") << "Família famílias" << "FAMÍLIA" << true << false
+                                                  << QList<int>{0};
+    QTest::newRow("a digit glued on") << "A11 11B 11" << "11" << true << false << QList<int>{8};
+}
+
+void TestPreview::findOptions()
+{
+    QFETCH(QString, itemText);
+    QFETCH(QString, text);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QList<int>, offsets);
+    Page page;
+    PageItem item;
+    item.kind = PageItem::Kind::Text;
+    item.text = itemText;
+    item.rect = QRectF(10, 10, 150, 4);
+    page.items << item;
+    TextSearch::Options options;
+    options.wholeWord = wholeWord;
+    options.caseSensitive = caseSensitive;
+    QList<int> found;
+    for (const TextSearch::Hit &hit : TextSearch::findAll(page, 0, text, options))
+        found << hit.offset;
+    QCOMPARE(found, offsets);
+}
+
+void TestPreview::findBarWholeWordAndCase()
+{
+    Fixture f(600);
+    Fixture copy(600);
+    const PageDocument whole = copy.report.generate();
+    // "11" alone and inside longer numbers; "Material" as the report writes it and in capitals.
+    TextSearch::Options word;
+    word.wholeWord = true;
+    TextSearch::Options exact;
+    exact.caseSensitive = true;
+    int anywhere = 0, words = 0, anyCase = 0, capitals = 0;
+    for (int p = 0; p < whole.pageCount(); ++p) {
+        anywhere += int(TextSearch::findAll(whole.pages.at(p), p, "11").size());
+        words += int(TextSearch::findAll(whole.pages.at(p), p, "11", word).size());
+        anyCase += int(TextSearch::findAll(whole.pages.at(p), p, "MATERIAL").size());
+        capitals += int(TextSearch::findAll(whole.pages.at(p), p, "MATERIAL", exact).size());
+    }
+    QVERIFY2(anywhere > words && words > 0, qPrintable(QStringLiteral("%1 %2").arg(anywhere).arg(words)));
+    QVERIFY2(anyCase > capitals, qPrintable(QStringLiteral("%1 %2").arg(anyCase).arg(capitals)));
+    TF_Preview preview;
+    runPreview(preview, f.report, [&] {
+        auto *edit = part<QLineEdit>(preview, "E_Localiza");
+        auto *found = part<QLabel>(preview, "L_Localiza");
+        auto *wholeWord = part<QCheckBox>(preview, "CK_PalavraInteira");
+        auto *matchCase = part<QCheckBox>(preview, "CK_Maiusculas");
+        QTest::keyClick(preview.pageField(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(edit, "11");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(found->text(), QStringLiteral("1 de %1").arg(anywhere));
+        // Alt+T: whole words only; the count starts again.
+        QTest::keyClick(edit, Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(wholeWord->isChecked());
+        QVERIFY(found->text().isEmpty());
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(found->text(), QStringLiteral("1 de %1").arg(words));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTRY_COMPARE(found->text(), QStringLiteral("2 de %1").arg(words));
+        // Alt+M: the case as typed.
+        QTest::keyClick(edit, Qt::Key_T, Qt::AltModifier);
+        QTRY_VERIFY(!wholeWord->isChecked());
+        QTest::keyClick(edit, Qt::Key_M, Qt::AltModifier);
+        QTRY_VERIFY(matchCase->isChecked());
+        edit->setFocus();
+        edit->setText("MATERIAL");
+        QTest::keyClick(edit, Qt::Key_Return);
+        // From the page shown on; of all the capitals in the report.
+        if (capitals == 0)
+            QTRY_COMPARE(found->text(), QString("Texto não encontrado"));
+        else
+            QTRY_VERIFY2(found->text().endsWith(QStringLiteral(" de %1").arg(capitals)), qPrintable(found->text()));
+    });
+}
+
+void TestPreview::keysAndScreenReader()
+{
+    Fixture f(600);
+    TF_Preview preview;
+    runPreview(preview, f.report, [&] {
+        using namespace consumo::test;
+        QStringList keys;
+        for (const AccessKey &k : accessKeys(&preview))
+            keys << k.key;
+        // The tool bar's keys stay what they were.
+        for (const char *key : {"S", "I", "L", "P", "E"})
+            QVERIFY2(keys.contains(QLatin1String(key)), key);
+        QVERIFY2(accessKeyProblems(&preview).isEmpty(), qPrintable(accessKeyProblems(&preview).join('\n')));
+        QTest::keyClick(preview.pageField(), Qt::Key_F, Qt::ControlModifier);   // the find bar's keys too
+        part<QToolButton>(preview, "B_Painel")->click();                           // and the panel's tabs
+        QStringList problems = accessKeyReachProblems(&preview);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        problems = accessibilityProblems(&preview);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        // Alt+G goes to the page field, Alt+Z to the zoom list, Alt+C to the text to find.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(preview.zoomList()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(preview.pageField()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), part<QWidget>(preview, "E_Localiza"));
+    });
+}
+
+// The events that make a screen reader speak the new page are proven over
+// the real accessibility bus (tests/reports/tst_screenreader).
+void TestPreview::pageNumberIsAnnounced()
+{
+    Fixture f(600);
+    TF_Preview preview;
+    runPreview(preview, f.report, [&] {
+        PageViewer *viewer = preview.viewer();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(viewer);
+        const int last = preview.document()->pageCount();
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Página 1"));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Página 1 de %1").arg(last));
+        QTest::keyClick(preview.pageField(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Página %1").arg(last));
+        QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Página %1 de %1").arg(last));
+    });
+}
+
+void TestPreview::continuousScrolling()
+{
+    Fixture f(600);
+    TF_Preview preview;
+    runPreview(preview, f.report, [&] {
+        PageViewer *viewer = preview.viewer();
+        QScrollBar *bar = viewer->verticalScrollBar();
+        const int pages = preview.document()->pageCount();
+        QVERIFY(pages > 5);
+        const int singleRange = bar->maximum();
+        auto *button = part<QToolButton>(preview, "B_Continua");
+        QVERIFY(!viewer->isContinuous());
+        button->click();
+        QVERIFY(viewer->isContinuous());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(preview.pageField()));
+        // The sheet holds every page, one after the other, page width as before.
+        QCOMPARE(viewer->zoomSetting(), PageViewer::ZoomSetting::PageWidth);
+        const int rowStep = (bar->maximum() + viewer->viewport()->height() - PageViewer::PageGap) / pages;
+        QVERIFY2(bar->maximum() > (pages - 1) * singleRange, qPrintable(QString::number(bar->maximum())));
+        // Scrolling down shows the next pages; the page field and the status follow.
+        bar->setValue(3 * rowStep + rowStep / 2);
+        QCOMPARE(viewer->absolutePageNo(), 4);
+        QCOMPARE(preview.pageField()->value(), 4.0);
+        QVERIFY(preview.statusLabel()->text().startsWith(QStringLiteral("Página 4 de ")));
+        // Going to a page brings its top into view.
+        preview.pageField()->setFocus();
+        preview.pageField()->setValue(6);
+        QTest::keyClick(preview.pageField(), Qt::Key_Return);
+        QCOMPARE(viewer->absolutePageNo(), 6);
+        QCOMPARE(viewer->pageScroll(), 0);
+        QCOMPARE(bar->value(), 5 * rowStep);
+        // Page Down runs on through the page into the next one.
+        for (int i = 0; i < 20 && viewer->absolutePageNo() == 6; ++i)
+            QTest::keyClick(preview.pageField(), Qt::Key_PageDown);
+        QCOMPARE(viewer->absolutePageNo(), 7);
+        // Ctrl+Home and Ctrl+End as before.
+        QTest::keyClick(preview.pageField(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(viewer->absolutePageNo(), pages);
+        QTest::keyClick(preview.pageField(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(viewer->absolutePageNo(), 1);
+        QCOMPARE(bar->value(), 0);
+        // Back to one page at a time.
+        button->click();
+        QVERIFY(!viewer->isContinuous());
+        QCOMPARE(bar->maximum(), singleRange);
+    });
+}
+
+void TestPreview::twoPages()
+{
+    Fixture f(600);
+    TF_Preview preview;
+    runPreview(preview, f.report, [&] {
+        PageViewer *viewer = preview.viewer();
+        const int pages = preview.document()->pageCount();
+        part<QToolButton>(preview, "B_DuasPaginas")->click();
+        QVERIFY(viewer->isTwoPages());
+        QCOMPARE(preview.statusLabel()->text(), QStringLiteral("Páginas 1 e 2 de %1").arg(pages));
+        part<QToolButton>(preview, "SpeedButton5")->click();
+        QCOMPARE(viewer->absolutePageNo(), 3);
+        QCOMPARE(preview.statusLabel()->text(), QStringLiteral("Páginas 3 e 4 de %1").arg(pages));
+        // Whole page: both pages of the pair in the view.
+        chooseZoom(preview, "Página Inteira");
+        QVERIFY(viewer->horizontalScrollBar()->maximum() == 0);
+        QVERIFY(viewer->verticalScrollBar()->maximum() == 0);
+        // With continuous scrolling, the pairs one after the other.
+        part<QToolButton>(preview, "B_Continua")->click();
+        QVERIFY(viewer->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(viewer->absolutePageNo(), 3);
+        part<QToolButton>(preview, "SpeedButton4")->click();
+        QCOMPARE(viewer->absolutePageNo(), 1);
+        QCOMPARE(viewer->verticalScrollBar()->value(), 0);
+    });
+}
+
+void TestPreview::exportIconLooksEnabled()
+{
+    TF_Preview preview;
+    auto *exporta = part<QToolButton>(preview, "B_Exporta");
+    auto *sair = part<QToolButton>(preview, "B_Sair");
+    const QSize size = exporta->iconSize();
+    QCOMPARE(size, sair->iconSize());
+    for (const char *name : {"B_Exporta", "B_Continua", "B_DuasPaginas"}) {
+        auto *button = part<QToolButton>(preview, name);
+        QCOMPARE(button->iconSize(), size);
+        QCOMPARE(button->height(), sair->height());
+        QCOMPARE(button->y(), sair->y());
+        QVERIFY2(button->width() >= button->sizeHint().width(), name);   // the caption whole
+        // Drawn full size and in colour, as the icon of an enabled command is.
+        const QImage image = button->icon().pixmap(size, QIcon::Normal).toImage();
+        QCOMPARE(image.size(), size);
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                coloured += c.alpha() > 200 && c.hsvSaturation() > 100 ? 1 : 0;
+            }
+        }
+        QVERIFY2(coloured > 10, name);
+    }
+}
 
 void TestPreview::components()
 {
@@ -552,11 +809,13 @@ void TestPreview::findBar()
         QVERIFY2(bar->height() <= edit->height() + 2 * bar->frameWidth() + 6, qPrintable(QString::number(bar->height())));
         QTest::keyClicks(edit, "MATERIAL 11");
         QTest::keyClick(edit, Qt::Key_Return);
-        QTRY_COMPARE(preview.viewer()->absolutePageNo(), hits.at(0).page + 1);
+        QTRY_COMPARE(found->text(), QStringLiteral("1 de %1").arg(hits.size()));
+        QCOMPARE(preview.viewer()->absolutePageNo(), hits.at(0).page + 1);
         QCOMPARE(preview.pageField()->value(), double(hits.at(0).page + 1));
         for (int i = 1; i < 4; ++i) {
             QTest::keyClick(edit, Qt::Key_F3);
-            QTRY_COMPARE(found->text(), QStringLiteral("Página %1").arg(hits.at(i).page + 1));
+            // Which occurrence of how many, once the pages are counted.
+            QTRY_COMPARE(found->text(), QStringLiteral("%1 de %2").arg(i + 1).arg(hits.size()));
             QCOMPARE(preview.viewer()->absolutePageNo(), hits.at(i).page + 1);
         }
         QTest::keyClick(edit, Qt::Key_F3, Qt::ShiftModifier);

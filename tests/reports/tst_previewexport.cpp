@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -38,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <functional>
 
 using namespace consumo;
@@ -146,7 +148,7 @@ void whenMessageBox(std::function<void(QMessageBox *)> action)
 void clickButton(QMessageBox *box, const QString &text)
 {
     for (QAbstractButton *b : box->buttons()) {
-        if (b->text() == text) {
+        if (QString(b->text()).remove(QLatin1Char('&')) == text) {
             b->click();
             return;
         }
@@ -269,8 +271,38 @@ struct SaveDialogVisit {
     bool seen = false;
     QStringList filters;
     QString proposed;          // the name field as the dialog opened
+    QString folder;            // the folder it opened in
     QString afterTypeChange;   // the name field once the type was chosen
+    bool nameShownWhole = false;
+    QStringList cutTitles;     // column titles the dialog cuts
 };
+
+// What this run chose in the last save dialog accepted: the session proposes it again.
+Format g_lastFormat = Format::Pdf;
+QString g_lastFolder;
+
+QString rememberedFolder()
+{
+    return QFileInfo(g_lastFolder).isDir() ? g_lastFolder : QDir::homePath();
+}
+
+// What the dialog shows as it opens: the proposed name whole, each column title whole.
+void readSaveDialog(QFileDialog *fd, SaveDialogVisit &visit)
+{
+    auto *name = part<QLineEdit>(fd, "fileNameEdit");
+    visit.proposed = name->text();
+    visit.folder = fd->directory().absolutePath();
+    visit.nameShownWhole = name->fontMetrics().horizontalAdvance(visit.proposed) + 8 <= name->width();
+    auto *details = fd->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(details);
+    QHeaderView *header = details->header();
+    for (int section = 0; section < header->count(); ++section) {
+        const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+        if (!header->isSectionHidden(section)
+            && header->sectionSize(section) < QFontMetrics(header->font()).horizontalAdvance(title) + 8)
+            visit.cutTitles << title;
+    }
+}
 
 void fillSaveDialog(QWidget *dialog, Format format, const QString &typed, SaveDialogVisit &visit)
 {
@@ -279,7 +311,7 @@ void fillSaveDialog(QWidget *dialog, Format format, const QString &typed, SaveDi
     visit.seen = true;
     visit.filters = fd->nameFilters();
     auto *name = part<QLineEdit>(fd, "fileNameEdit");
-    visit.proposed = name->text();
+    readSaveDialog(fd, visit);
     auto *types = part<QComboBox>(fd, "fileTypeCombo");
     const int index = int(format);
     types->setCurrentIndex(index);
@@ -288,6 +320,8 @@ void fillSaveDialog(QWidget *dialog, Format format, const QString &typed, SaveDi
     // Set at once: typing would open the name completer's list.
     name->setFocus();
     name->setText(typed);
+    g_lastFormat = format;
+    g_lastFolder = QFileInfo(typed).absolutePath();
     QTest::keyClick(name, Qt::Key_Return);
 }
 
@@ -564,14 +598,26 @@ void TestPreviewExport::exportFromWindow()
     if (!oldFile.isEmpty())
         writeFileBytes(path, kOldBytes);
     SaveDialogVisit visit;
+    SaveDialogVisit again;   // the dialog once more after "Não"
     QString question;
     QString status;
+    const Format rememberedFormat = g_lastFormat;
+    const QString folderProposed = rememberedFolder();
     withPreview(f.report, [&](TF_Preview &preview) {
         whenModalOtherThan(&preview, [&](QWidget *dialog) {
             if (!oldFile.isEmpty())
                 whenMessageBox([&](QMessageBox *box) {
                     question = box->text();
                     clickButton(box, oldFile);
+                    if (oldFile == QStringLiteral("Não"))
+                        whenModalOtherThan(&preview, [&](QWidget *dialog) {
+                            auto *fd = qobject_cast<QFileDialog *>(dialog);
+                            QVERIFY(fd);
+                            again.seen = true;
+                            again.filters = QStringList{fd->selectedNameFilter()};
+                            readSaveDialog(fd, again);
+                            fd->reject();
+                        });
                 });
             fillSaveDialog(dialog, format, typed, visit);
         });
@@ -582,11 +628,20 @@ void TestPreviewExport::exportFromWindow()
     QVERIFY(visit.seen);
     QCOMPARE(visit.filters, ExportFileTypes::nameFilters());
     QCOMPARE(visit.filters.size(), 3);
-    QCOMPARE(visit.proposed, QString("Consumo por Objeto de Custo 01-01-2024 a 31-12-2024.pdf"));
+    // The type and folder chosen last in this session are proposed again.
+    QCOMPARE(visit.proposed, "Consumo por Objeto de Custo 01-01-2024 a 31-12-2024." + suffixOf(rememberedFormat));
+    QCOMPARE(visit.folder, folderProposed);
+    QVERIFY2(visit.nameShownWhole, qPrintable(visit.proposed));
+    QVERIFY2(visit.cutTitles.isEmpty(), qPrintable(visit.cutTitles.join(", ")));
     QCOMPARE(visit.afterTypeChange, "Consumo por Objeto de Custo 01-01-2024 a 31-12-2024." + suffixOf(format));
     if (!oldFile.isEmpty())
         QCOMPARE(question, QStringLiteral("O arquivo %1 já existe. Deseja substituí-lo?").arg(path));
     if (oldFile == QStringLiteral("Não")) {
+        // "Não" goes back to the dialog, on the name and type just chosen.
+        QVERIFY(again.seen);
+        QCOMPARE(again.proposed, QFileInfo(path).fileName());
+        QCOMPARE(again.folder, dir.path());
+        QCOMPARE(again.filters, QStringList{ExportFileTypes::nameFilter(format)});
         QCOMPARE(fileBytes(path), kOldBytes);
         QVERIFY(!status.startsWith(QStringLiteral("Arquivo gravado")));
         return;

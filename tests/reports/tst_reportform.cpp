@@ -253,7 +253,7 @@ void TestReportForm::formOnShow_data()
     QTest::newRow("children checked") << "ckObjetosFilhos" << "checked" << QVariant(true);
     QTest::newRow("children disabled") << "ckObjetosFilhos" << "enabled" << QVariant(false);
     QTest::newRow("summary by family") << "group_opcao_item0" << "checked" << QVariant(true);
-    QTest::newRow("second level caption") << "cbFamilia" << "text" << QVariant("Exibir Objeto de Custo");
+    QTest::newRow("second level caption") << "cbFamilia" << "text" << QVariant("E&xibir Objeto de Custo");
     QTest::newRow("second level shown") << "cbFamilia" << "checked" << QVariant(true);
     QTest::newRow("materials shown") << "cbMaterial" << "checked" << QVariant(true);
     QTest::newRow("no details") << "CbDetalhe" << "checked" << QVariant(false);
@@ -509,10 +509,10 @@ void TestReportForm::optionInterplay()
     // The summary renames the second-level box and keeps its state.
     click(form, "cbFamilia");
     click(form, "group_opcao_item1");
-    QCOMPARE(second->text(), QStringLiteral("Exibir Familia"));
+    QCOMPARE(second->text(), QStringLiteral("E&xibir Familia"));
     QCOMPARE(second->checkState(), Qt::Unchecked);
     click(form, "group_opcao_item0");
-    QCOMPARE(second->text(), QStringLiteral("Exibir Objeto de Custo"));
+    QCOMPARE(second->text(), QStringLiteral("E&xibir Objeto de Custo"));
 
     // Details grey both level boxes; leaving details checks and enables them.
     click(form, "CbDetalhe");
@@ -598,7 +598,7 @@ void TestReportForm::filterThereAndBack()
     QCOMPARE(back.directMaterials, f.directMaterials);
     QCOMPARE(back.directServices, f.directServices);
     QCOMPARE(back.valueBasis, f.valueBasis);
-    QCOMPARE(part<QCheckBox>(m_form.get(), "cbFamilia")->text(), QStringLiteral("Exibir Familia"));
+    QCOMPARE(part<QCheckBox>(m_form.get(), "cbFamilia")->text(), QStringLiteral("E&xibir Familia"));
     QVERIFY(m_errors.isEmpty());
 }
 
