@@ -19,7 +19,7 @@ public:
 
     static QString helpText();
     static QString programName() { return QStringLiteral("consumo-relatorio"); }
-    // "consumo-relatorio 1.0": what --version prints.
+    // "consumo-relatorio VERSION" (the project's version): what --version prints.
     static QString versionText();
 
     // The option table as --help shows it, for the manual pages to be made

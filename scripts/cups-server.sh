@@ -132,7 +132,9 @@ case "$cmd" in
     mkdir -m 0770 "$dir/cache" "$dir/tmp"
     mkdir -m 0755 "$dir/out" "$dir/pdf-spool"
     chgrp lp "$dir/spool" "$dir/cache" "$dir/tmp"
-    chown "$owner" "$dir/sock"
+    # cups-pdf writes each PDF as the job's user: as another user, the
+    # owner's jobs go into the owner's folder.
+    chown "$owner" "$dir/sock" "$dir/out"
     tee "$dir/etc/cups-files.conf" >/dev/null <<CONF
 ServerRoot $dir/etc
 RequestRoot $dir/spool
