@@ -28,6 +28,19 @@ bool sameValue(const QVariant &a, const QVariant &b)
         return aNull == bNull;
     if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
         return a.toString() == b.toString();
+    // Codes are whole numbers wider than a double holds exactly: two codes
+    // one apart above 2^53 are two groups.
+    const auto whole = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::UInt:
+        case QMetaType::LongLong: case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (whole(a) && whole(b))
+        return a.toLongLong() == b.toLongLong();
     if (a.canConvert<double>() && b.canConvert<double>())
         return a.toDouble() == b.toDouble();
     return a == b;

@@ -85,6 +85,7 @@ private slots:
     void sumsRestartPerGroup_data();
     void sumsRestartPerGroup();
     void outerBreakReopensInnerGroups();
+    void wholeCodesBeyondADoubleBreakGroups();
     void headersRepeatOnFollowingPages();
     void groupHeaderNeverStandsAloneAtPageFoot();
     void keepTogether_data();
@@ -223,6 +224,20 @@ void TestEngine::outerBreakReopensInnerGroups()
     QCOMPARE(probe.textsNamed("hdrA"), (QStringList{"A1", "A2"}));
     QCOMPARE(probe.textsNamed("hdrB"), (QStringList{"B1", "B1"}));
     QCOMPARE(probe.textsNamed("somaB"), (QStringList{"1,00", "2,00"}));
+}
+
+void TestEngine::wholeCodesBeyondADoubleBreakGroups()
+{
+    // 2^53 and 2^53 + 1 are the same double: compared as doubles, two codes
+    // would share one group.
+    const qint64 base = (qint64(1) << 53);
+    MemoryRowSource source({"GA", "GB", "NOME", "VAL", "PERIODO"});
+    source.addRow({base, "B1", "x", 1.0, QDate(2024, 3, 1)});
+    source.addRow({base + 1, "B1", "y", 2.0, QDate(2024, 4, 1)});
+    Report report(fixture());
+    const PageDocument doc = generate(report, source);
+    const ModelProbe probe(doc);
+    QCOMPARE(probe.textsNamed("somaA"), (QStringList{"1,00", "2,00"}));
 }
 
 void TestEngine::headersRepeatOnFollowingPages()
