@@ -68,6 +68,8 @@ private slots:
     void hostileOutput();
     void fullDisk_data();
     void fullDisk();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
     void pathTakenAsGivenBytes();
     void interruptedRunLeavesNothing();
     void blankCostObjectEntries();
@@ -609,6 +611,41 @@ void TestCli::fullDisk()
     }
     QCOMPARE(test::filesIn(QFileInfo(target).path()), before);
     QCOMPARE(test::filesIn(mountPoint).size(), fullTarget ? 2 : 1);
+}
+
+void TestCli::fileSizeLimit_data()
+{
+    QTest::addColumn<QString>("extension");
+    for (const char *extension : {"pdf", "csv", "xlsx"})
+        QTest::newRow(extension) << extension;
+}
+
+// A file-size limit (ulimit -f) is a full disk: exit 4 with a message, the
+// earlier file as it was, nothing left beside it; never a silent death by
+// SIGXFSZ with a partial temporary file.
+void TestCli::fileSizeLimit()
+{
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("o.") + extension);
+    test::writeFileBytes(target, "anterior");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    // 2 blocks of 512 bytes: smaller than any of the three files.
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 2 && exec \"$0\" \"$@\""),
+                   QStringLiteral(CONSUMO_CLI_PROGRAM), QStringLiteral("--conexao"), m_fx->db().connectionString(),
+                   QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--data-final"),
+                   QStringLiteral("31/03/2026"), QStringLiteral("--detalhes"), QStringLiteral("--saida"), target});
+    QVERIFY(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 4, qPrintable(QString::number(process.exitCode()) + QLatin1Char(' ') + err));
+    QVERIFY2(err.contains(target), qPrintable(err));
+    QCOMPARE(test::fileBytes(target), QByteArray("anterior"));
+    QCOMPARE(test::filesIn(dir.path()), QStringList{QStringLiteral("o.") + extension});
 }
 
 // A file name that is not UTF-8 would name another file once decoded: refused.
