@@ -23,6 +23,8 @@ UsageError passwordGiven()
         "use a variável PGPASSWORD, o arquivo ~/.pgpass ou o arquivo de serviços do PostgreSQL."));
 }
 
+bool isUri(const QByteArray &s) { return s.startsWith("postgresql://") || s.startsWith("postgres://"); }
+
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 struct Setting {
@@ -111,19 +113,9 @@ QList<Setting> uriSettings(const QByteArray &s)
     return out;
 }
 
-void check(const QByteArray &conninfo, int depth)
-{
-    if (conninfo.isEmpty())
-        return;
-    char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(conninfo.constData(), &error);
-    PQfreemem(error); // may quote the string: never shown
-    if (!options)
-        throw unreadable();
-
 bool looksLikeConnectionString(const QByteArray &s)
 {
-    return s.startsWith("postgresql://") || s.startsWith("postgres://") || s.contains('=');
+    return isUri(s) || s.contains('=');
 }
 
 struct OptionsFree {

@@ -235,18 +235,8 @@ void SafeFileWriter::fail(int error, const QString &what)
     throw failure(reason);
 }
 
-void SafeFileWriter::open()
+void SafeFileWriter::checkTarget() const
 {
-    if (m_fd >= 0 || m_committed)
-        return;
-    if (m_target.isEmpty())
-        throw FileWriteError(QStringLiteral("Não foi possível gravar o arquivo: o nome está vazio."), QString());
-    const qsizetype slash = m_target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
-    const QByteArray name = m_target.mid(slash + 1);
-    if (name.isEmpty() || name == "." || name == "..")
-        throw failure(QStringLiteral("o caminho é uma pasta"));
-
     struct stat st;
     if (::lstat(m_target.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode))
@@ -264,8 +254,23 @@ void SafeFileWriter::open()
         if (st.st_uid != ::geteuid())
             throw failure(QStringLiteral("o arquivo existente pertence a outro usuário"));
     } else if (errno != ENOENT) {
-        fail(errno);
+        throw failure(reasonOf(errno));
     }
+}
+
+void SafeFileWriter::open()
+{
+    if (m_fd >= 0 || m_committed)
+        return;
+    if (m_target.isEmpty())
+        throw FileWriteError(QStringLiteral("Não foi possível gravar o arquivo: o nome está vazio."), QString());
+    const qsizetype slash = m_target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
+    const QByteArray name = m_target.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        throw failure(QStringLiteral("o caminho é uma pasta"));
+
+    checkTarget();
 
     // A private folder (mode 0700, ours) beside the target, so the rename
     // stays on its file system, with the file inside it. A library that opens

@@ -37,6 +37,10 @@ public:
     QString path() const;
     const QByteArray &nativePath() const { return m_target; }
 
+    // Throws FileWriteError for a target that is a link, a folder, a device,
+    // a FIFO, a socket or another user's file, creating nothing: for a dialog
+    // to refuse a name before anything opens it.
+    void checkTarget() const;
     // Checks the target and creates the temporary file.
     void open();
     // The open temporary file, unbuffered; a failed write is remembered and

@@ -82,9 +82,11 @@ PGconn *Database::connection()
     return conn;
 }
 
-std::optional<QString> Database::lostConnectionMessage(PGconn *conn, const QString &libpqText) const
+std::optional<QString> Database::lostConnectionMessage(PGconn *conn, const QString &libpqText,
+                                                       const QByteArray &sqlState) const
 {
-    if (!conn || PQstatus(conn) != CONNECTION_BAD)
+    const bool ending = sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03";
+    if (!conn || (PQstatus(conn) != CONNECTION_BAD && !ending))
         return std::nullopt;
     return DatabaseMessages::connectionLost(libpqText,
                                             isAttached() ? m_lender : DatabaseMessages::Owner::Module);

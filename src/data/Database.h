@@ -60,9 +60,11 @@ public:
     // when its own was lost. Throws DatabaseError for a borrowed one that is
     // lost (saying who reconnects it).
     PGconn *connection();
-    // The error for a statement that failed because its connection is gone,
-    // with libpq's text as detail; empty (no error) while it still works.
-    std::optional<QString> lostConnectionMessage(PGconn *conn, const QString &libpqText) const;
+    // The error for a statement that failed because its connection is gone
+    // (libpq says so, or the server said it ends the session: SQL states 57P01
+    // to 57P03), with libpq's text as detail; none while it still works.
+    std::optional<QString> lostConnectionMessage(PGconn *conn, const QString &libpqText,
+                                                 const QByteArray &sqlState = {}) const;
     PGconn *handle() const;   // null when nothing is held
 
     QString paramsText() const;

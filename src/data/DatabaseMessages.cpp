@@ -65,7 +65,7 @@ QStringList valuesOf(PGconn *conn)
     // A socket libpq names: the folder given as host and the port.
     for (const QString &folder : host.split(QLatin1Char(',')))
         if (folder.startsWith(QLatin1Char('/')))
-            values << folder + QStringLiteral("/.s.PGSQL.") + (port.isEmpty() ? QStringLiteral(DEF_PGPORT_STR) : port);
+            values << folder + QStringLiteral("/.s.PGSQL.") + (port.isEmpty() ? QStringLiteral("5432") : port);
     return values;
 }
 

@@ -35,7 +35,7 @@ QByteArray parameterStatus(PGconn *conn, const char *name)
 DatabaseError failure(const Database *db, PGconn *conn, const QString &text, const char *state)
 {
     if (db) {
-        if (const std::optional<QString> lost = db->lostConnectionMessage(conn, text))
+        if (const std::optional<QString> lost = db->lostConnectionMessage(conn, text, state ? state : ""))
             return DatabaseError(*lost, DatabaseMessages::lostState());
     }
     return DatabaseError(text, QString::fromLatin1(state ? state : ""));
@@ -419,11 +419,12 @@ void Query::fetchForward()
         return;
     }
     const char *state = next ? PQresultErrorField(next.get(), PG_DIAG_SQLSTATE) : nullptr;
-    const DatabaseError error = failure(Database::find(m_databaseName), m_streaming,
-                                        serverMessage(next.get(), m_streaming, m_streamEncoding), state);
+    const QString text = serverMessage(next.get(), m_streaming, m_streamEncoding);
+    const QByteArray sqlState(state ? state : "");
+    PGconn *conn = m_streaming;
     m_result.reset();
-    endForward(false);
-    throw error;
+    endForward(false);   // reads what is left: a connection the server ended is known lost from here
+    throw failure(Database::find(m_databaseName), conn, text, sqlState.isEmpty() ? nullptr : sqlState.constData());
 }
 
 // Reads whatever the server still sends, so the connection is free for the

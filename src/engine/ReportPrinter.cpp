@@ -11,6 +11,7 @@
 #include "base/ScratchFile.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QChildEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -323,6 +324,51 @@ private:
     bool m_chosen = false;
 };
 
+// Qt's print dialog, before it accepts print to file, opens the chosen name
+// to see whether it can be written (appending, and creating it if missing,
+// then removing the name): through a link it creates the file the link
+// points to, and on a FIFO it waits forever. The name is checked first, as
+// the safe writer checks it; a refused one is told here, with the dialog
+// still open for another name.
+class PrintDialog : public QPrintDialog {
+public:
+    PrintDialog(QPrinter *printer, QWidget *parent) : QPrintDialog(printer, parent)
+    {
+        // Qt's own check runs from the buttons, ahead of accept(): ours goes
+        // in front of it.
+        auto *buttons = findChild<QDialogButtonBox *>();
+        m_checkedFirst = buttons && QObject::disconnect(buttons, SIGNAL(accepted()), this, SLOT(_q_checkFields()));
+        if (m_checkedFirst)
+            connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+                if (nameAccepted())
+                    QMetaObject::invokeMethod(this, "_q_checkFields");
+            });
+    }
+
+    void accept() override
+    {
+        if (m_checkedFirst || nameAccepted())
+            QPrintDialog::accept();
+    }
+
+private:
+    bool nameAccepted()
+    {
+        const auto *file = findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!file || !file->isEnabled() || file->text().isEmpty())
+            return true;
+        try {
+            SafeFileWriter::forPath(file->text()).checkTarget();
+        } catch (const FileWriteError &e) {
+            MessageBoxes::show(QMessageBox::Warning, this, QStringLiteral("Impressão"), e.message());
+            return false;
+        }
+        return true;
+    }
+
+    bool m_checkedFirst = false;
+};
+
 } // namespace
 
 void ReportPrinter::setUp(QPrinter &printer, const PageDocument &document)
@@ -370,7 +416,7 @@ bool ReportPrinter::print(Report &report, QPrinter &printer, QWidget *parent)
     setUp(printer, blankOf(report));
     const QPageLayout fixed = printer.pageLayout();
 
-    QPrintDialog dialog(&printer, parent);
+    PrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, report.allowPrintToFile());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);

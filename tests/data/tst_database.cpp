@@ -681,7 +681,7 @@ void TestDatabaseLayer::lostBorrowedConnectionIsNeverReset()
     db.attach(host.get());
     const qint64 first = backendPid();
     terminate(*m_db, host.get());
-    const QString hostAdvice = QStringLiteral("sessão do sistema. A conexão é a do sistema (ERP), que o módulo não reabre "
+    const QString hostAdvice = QStringLiteral("a sessão do sistema. A conexão é a do sistema (ERP), que o módulo não reabre "
                                               "por conta própria: quando o servidor voltar, reconecte-se no sistema");
     const QString once = failureOf(QStringLiteral("select 1"));
     QVERIFY2(once.startsWith(kLost + hostAdvice), qPrintable(once));

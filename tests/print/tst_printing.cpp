@@ -395,6 +395,13 @@ void TestPrinting::jobNotTakenIsAFailure()
     QFETCH(bool, stopServer);
     QFETCH(QString, message);
     Fixture f;
+    if (queue == QLatin1String("Recusa")) {
+        // The reason the administrator gave: the print server forgets it
+        // when it restarts, as a test here makes it do.
+        QProcess reject;
+        reject.start(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("fila fechada para testes"), queue});
+        QVERIFY(reject.waitForFinished(60000) && reject.exitCode() == 0);
+    }
     const QStringList before = outFiles();
     consumo::test::CapturedMessages captured;
     consumo::test::whenModal([&](QWidget *w) {
@@ -469,11 +476,13 @@ void TestPrinting::printToFileGoesThroughTheSafeWriter_data()
     QTest::addColumn<QString>("refusal");   // empty: written
     QTest::newRow("an earlier file replaced whole") << "earlier" << "";
     QTest::newRow("a link to another file") << "link" << "link simbólico";
+    QTest::newRow("a dangling link") << "dangling" << "link simbólico";
     QTest::newRow("a FIFO") << "fifo" << "FIFO";
 }
 
 // Print to file from the print dialog: the file is complete or not there,
-// never written through a link or into a FIFO.
+// never written (nor created, nor opened) through a link or into a FIFO; a
+// refused name is told in the dialog, which stays open for another.
 void TestPrinting::printToFileGoesThroughTheSafeWriter()
 {
     QFETCH(QString, kind);
@@ -485,34 +494,55 @@ void TestPrinting::printToFileGoesThroughTheSafeWriter()
     QFile otherFile(other);
     QVERIFY(otherFile.open(QIODevice::WriteOnly) && otherFile.write("intocado") == 8);
     otherFile.close();
+    const QString planted = dir.filePath(QStringLiteral("plantado"));
+    QStringList expected{QStringLiteral("outro"), QStringLiteral("saida.pdf")};
     if (kind == QLatin1String("earlier")) {
         QFile earlier(target);
         QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8);
     } else if (kind == QLatin1String("link")) {
         QVERIFY(QFile::link(other, target));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(planted, target));
     } else {
         QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0666) == 0);
     }
+    DisplayCheck::setWindowsOnAnyPlatform(true);
     consumo::test::CapturedMessages captured;
+    QString told;
     consumo::test::whenModal([&](QWidget *w) {
         auto *printers = child<QComboBox>(w, "printers");
         printers->setCurrentIndex(printers->count() - 1); // print to file
         child<QLineEdit>(w, "filename")->setText(target);
+        // The dialog asks before it names an existing file (the user says
+        // yes), or tells why it cannot (the user gives up).
+        consumo::test::whenModalOtherThan(w, [&, w](QWidget *box) {
+            auto *message = qobject_cast<QMessageBox *>(box);
+            if (QAbstractButton *yes = message ? message->button(QMessageBox::Yes) : nullptr) {
+                yes->click();
+                return;
+            }
+            told = message ? message->text() : QString();
+            box->close();
+            w->close();
+        });
         clickPrint(w);
     });
     QPrinter printer(QPrinter::HighResolution);
-    ExceptionBoundary::run([&] { ReportPrinter::print(f.report, printer, nullptr); });
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
+    bool printed = false;
+    ExceptionBoundary::run([&] { printed = ReportPrinter::print(f.report, printer, nullptr); });
+    DisplayCheck::setWindowsOnAnyPlatform(false);
+    QVERIFY2(captured.messages.isEmpty(), qPrintable(captured.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
     QFile untouched(other);
     QVERIFY(untouched.open(QIODevice::ReadOnly));
     QCOMPARE(untouched.readAll(), QByteArray("intocado"));
     if (refusal.isEmpty()) {
-        QVERIFY2(captured.messages.isEmpty(), qPrintable(captured.messages.join(QLatin1Char('\n'))));
+        QVERIFY(printed);
         QCOMPARE(readPdf(target).texts, m_expected.texts);
     } else {
-        QCOMPARE(captured.messages.size(), 1);
-        QVERIFY2(captured.messages.first().contains(target) && captured.messages.first().contains(refusal),
-                 qPrintable(captured.messages.first()));
+        QVERIFY(!printed);
+        QVERIFY2(told.contains(target) && told.contains(refusal), qPrintable(told));
     }
 }
 
