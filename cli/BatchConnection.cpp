@@ -5,6 +5,7 @@
 #include "cli/Interruption.h"
 #include "cli/UsageError.h"
 #include "base/DatabaseError.h"
+#include "data/DatabaseMessages.h"
 
 #include <libpq-fe.h>
 
@@ -36,8 +37,11 @@ BatchConnection::BatchConnection(const ConnectionOptions &options)
     m_conn = PgConnection(PQconnectdbParams(keys.data(), values.data(), 1));
     if (!m_conn)
         throw DatabaseError(QStringLiteral("Memória insuficiente para abrir a conexão com o banco de dados."));
+    // libpq's text quotes values of the string and of the service file: never
+    // passed on as it is (a URI's values are never quoted back at all).
     if (PQstatus(m_conn.get()) != CONNECTION_OK)
-        throw DatabaseError(QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed());
+        throw DatabaseError(DatabaseMessages::connectFailed(m_conn.get(), !conninfo.contains("://")),
+                            QStringLiteral("08001"));
     // Made now, before any statement, so that a signal can cancel one.
     m_cancel.reset(PQgetCancel(m_conn.get()));
     Interruption::setCancel(m_cancel.get());

@@ -2,8 +2,9 @@
 
 #include "cli/UsageError.h"
 
-#include <QByteArrayList>
+#include <QList>
 #include <libpq-fe.h>
+#include <memory>
 
 namespace consumo {
 
@@ -22,10 +23,7 @@ UsageError passwordGiven()
         "use a variável PGPASSWORD, o arquivo ~/.pgpass ou o arquivo de serviços do PostgreSQL."));
 }
 
-bool isUri(const QByteArray &s)
-{
-    return s.startsWith("postgresql://") || s.startsWith("postgres://");
-}
+bool isUri(const QByteArray &s) { return s.startsWith("postgresql://") || s.startsWith("postgres://"); }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -92,20 +90,18 @@ QList<Setting> uriSettings(const QByteArray &s)
 {
     QList<Setting> out;
     const qsizetype start = s.indexOf("://") + 3;
-    qsizetype end = s.size();
-    for (const char stop : {'/', '?'}) {
-        const qsizetype at = s.indexOf(stop, start);
-        if (at >= 0 && at < end)
-            end = at;
-    }
-    const qsizetype at = s.lastIndexOf('@', end - 1);
-    if (at >= start) {
+    // As libpq looks for the user information: up to the first "@" that comes
+    // before any "/" ("?" does not end it).
+    qsizetype at = start;
+    while (at < s.size() && s.at(at) != '@' && s.at(at) != '/')
+        ++at;
+    if (at < s.size() && s.at(at) == '@') {
         const QByteArray userInfo = s.mid(start, at - start);
         const qsizetype colon = userInfo.indexOf(':');
         if (colon >= 0)
             out.append({QByteArrayLiteral("password"), QByteArray::fromPercentEncoding(userInfo.mid(colon + 1))});
     }
-    const qsizetype query = s.indexOf('?', start);
+    const qsizetype query = s.indexOf('?', at < s.size() ? at : start);
     if (query >= 0) {
         for (const QByteArray &pair : s.mid(query + 1).split('&')) {
             const qsizetype eq = pair.indexOf('=');
@@ -117,23 +113,44 @@ QList<Setting> uriSettings(const QByteArray &s)
     return out;
 }
 
+bool looksLikeConnectionString(const QByteArray &s)
+{
+    return isUri(s) || s.contains('=');
+}
+
+struct OptionsFree {
+    void operator()(PQconninfoOption *options) const { PQconninfoFree(options); }
+};
+
+// What libpq itself reads from the string: its own parser decides, so no
+// reading of ours can differ from the one the connection will use.
 void check(const QByteArray &conninfo, int depth)
 {
     if (conninfo.isEmpty())
         return;
     char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(conninfo.constData(), &error);
-    PQfreemem(error); // may quote the string: never shown
+    const std::unique_ptr<PQconninfoOption, OptionsFree> options(PQconninfoParse(conninfo.constData(), &error));
+    PQfreemem(error); // quotes the string's values: never shown
     if (!options)
         throw unreadable();
-    PQconninfoFree(options);
+    for (const PQconninfoOption *o = options.get(); o->keyword; ++o) {
+        if (!o->val)
+            continue;
+        const QByteArray keyword(o->keyword);
+        if (keyword == "password")
+            throw passwordGiven();
+        // libpq takes a database name inside a string as a name, but a name
+        // that is itself a connection string is one nobody types without
+        // meaning it: its password counts too.
+        if (keyword == "dbname" && depth < 2 && looksLikeConnectionString(o->val))
+            check(QByteArray(o->val), depth + 1);
+    }
+    // A password libpq would not use still must not stand in the argument
+    // list: every occurrence counts ("password=x password=" keeps the last).
     const QList<Setting> settings = isUri(conninfo) ? uriSettings(conninfo) : keywordSettings(conninfo);
     for (const Setting &s : settings) {
         if (s.keyword.trimmed().toLower() == "password")
             throw passwordGiven();
-        // A database name may itself be a connection string that libpq expands.
-        if (s.keyword.trimmed().toLower() == "dbname" && depth < 2 && (isUri(s.value) || s.value.contains('=')))
-            check(s.value, depth + 1);
     }
 }
 

@@ -50,6 +50,10 @@ void Interruption::install()
     sigfillset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+    // A file-size limit (ulimit -f) would kill the run with no word and leave
+    // the temporary file: ignored, the write fails with EFBIG instead, which
+    // is reported, and cleaned up, as a full disk is.
+    std::signal(SIGXFSZ, SIG_IGN);
 #else
     std::signal(SIGINT, interrupted);
     std::signal(SIGTERM, interrupted);

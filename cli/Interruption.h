@@ -7,7 +7,8 @@ namespace consumo {
 // What SIGINT and SIGTERM do to a run: the temporary files of every file being
 // written are removed, the statement running on the server is cancelled, a
 // message goes to the standard error, and the program exits with 128 plus the
-// signal's number.
+// signal's number. SIGXFSZ is ignored: a file-size limit makes the write fail
+// (EFBIG), and the run ends as on a full disk.
 class Interruption {
 public:
     static void install();

@@ -8,9 +8,12 @@
 #include "cli/ParserTexts.h"
 #include "cli/StandardError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -24,6 +27,26 @@ void drawOffscreenWithoutDisplay()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+}
+
+// Qt keeps its runtime files in XDG_RUNTIME_DIR or, without it, in
+// TMPDIR/runtime-USER, a name anyone who may write into TMPDIR can take first
+// (a link to a folder of root's, when root runs the program). Without one, the
+// program gives Qt a private folder of its own (mode 0700, a new name), removed
+// when it ends.
+std::unique_ptr<QTemporaryDir> privateRuntimeFolder()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/consumo-relatorio-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder->path()));
+    return folder;
+#else
+    return nullptr;
 #endif
 }
 
@@ -76,6 +99,7 @@ int main(int argc, char **argv)
     if (!argumentsAreText(argc, argv))
         return consumo::BatchReport::Refused;
     drawOffscreenWithoutDisplay();
+    const std::unique_ptr<QTemporaryDir> runtimeFolder = privateRuntimeFolder();
     QGuiApplication app(argc, argv);
     consumo::ParserTexts texts;
     QCoreApplication::installTranslator(&texts);

@@ -6,12 +6,12 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QRandomGenerator>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,19 +25,23 @@ namespace {
 constexpr int kSlots = 8;
 struct PendingFile {
     std::atomic<bool> used{false};
-    char path[PATH_MAX + 1];
+    int folderFd = -1;
+    char name[NAME_MAX + 1];
+    char folder[PATH_MAX + 1];
 };
 PendingFile g_pending[kSlots];
 
-int recordPending(const QByteArray &path)
+int recordPending(int folderFd, const QByteArray &name, const QByteArray &folder)
 {
-    if (path.size() > PATH_MAX)
+    if (name.size() > NAME_MAX || folder.size() > PATH_MAX)
         return -1;
     for (int i = 0; i < kSlots; ++i) {
         PendingFile &p = g_pending[i];
         if (p.used.load())
             continue;
-        std::memcpy(p.path, path.constData(), size_t(path.size()) + 1);
+        p.folderFd = folderFd;
+        std::memcpy(p.name, name.constData(), size_t(name.size()) + 1);
+        std::memcpy(p.folder, folder.constData(), size_t(folder.size()) + 1);
         p.used.store(true);
         return i;
     }
@@ -51,6 +55,49 @@ void forgetPending(int slot)
 }
 
 QString describeTarget(const QByteArray &path) { return QFile::decodeName(path); }
+
+// Empties and removes a private folder of ours, through its descriptor: its
+// entries are removed relative to it, and its name only while that name is
+// still the folder (it stands in a folder others may write to).
+void removeFolder(int folderFd, const QByteArray &folder) noexcept
+{
+    if (folderFd < 0)
+        return;
+    const int listFd = ::dup(folderFd);
+    if (listFd >= 0) {
+        if (DIR *dir = ::fdopendir(listFd)) {
+            ::rewinddir(dir);
+            while (const dirent *entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    ::unlinkat(folderFd, entry->d_name, 0);
+            }
+            ::closedir(dir);
+        } else {
+            ::close(listFd);
+        }
+    }
+    struct stat mine;
+    struct stat named;
+    if (::fstat(folderFd, &mine) == 0 && ::lstat(folder.constData(), &named) == 0 && mine.st_ino == named.st_ino
+        && mine.st_dev == named.st_dev)
+        ::rmdir(folder.constData());
+    ::close(folderFd);
+}
+
+// The name a library opens: through the folder's descriptor where the system
+// offers it, so that the folder cannot be swapped under the name either.
+QByteArray nameThroughDescriptor(int folderFd, const QByteArray &folder, const QByteArray &name)
+{
+#ifdef __linux__
+    const QByteArray viaFd = "/proc/self/fd/" + QByteArray::number(folderFd);
+    struct stat mine;
+    struct stat named;
+    if (::fstat(folderFd, &mine) == 0 && ::stat(viaFd.constData(), &named) == 0 && mine.st_ino == named.st_ino
+        && mine.st_dev == named.st_dev)
+        return viaFd + '/' + name;
+#endif
+    return folder + '/' + name;
+}
 
 } // namespace
 
@@ -93,12 +140,16 @@ SafeFileWriter::SafeFileWriter(const QByteArray &nativePath) : m_target(nativePa
 SafeFileWriter SafeFileWriter::forPath(const QString &path) { return SafeFileWriter(QFile::encodeName(path)); }
 
 SafeFileWriter::SafeFileWriter(SafeFileWriter &&other) noexcept
-    : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)), m_fd(other.m_fd),
+    : m_target(std::move(other.m_target)), m_folder(std::move(other.m_folder)), m_name(std::move(other.m_name)),
+      m_temporary(std::move(other.m_temporary)), m_folderFd(other.m_folderFd), m_fd(other.m_fd),
       m_slot(other.m_slot), m_committed(other.m_committed), m_device(std::move(other.m_device))
 {
     other.m_fd = -1;
+    other.m_folderFd = -1;
     other.m_slot = -1;
     other.m_temporary.clear();
+    other.m_folder.clear();
+    other.m_name.clear();
 }
 
 SafeFileWriter::~SafeFileWriter() { discard(); }
@@ -106,6 +157,11 @@ SafeFileWriter::~SafeFileWriter() { discard(); }
 QString SafeFileWriter::path() const { return describeTarget(m_target); }
 
 QString SafeFileWriter::temporaryPath() const { return QFile::decodeName(m_temporary); }
+
+QByteArray SafeFileWriter::privateFolder() const
+{
+    return m_temporary.isEmpty() ? QByteArray() : m_temporary.left(m_temporary.size() - m_name.size() - 1);
+}
 
 FileWriteError SafeFileWriter::failure(const QString &reason) const
 {
@@ -179,18 +235,8 @@ void SafeFileWriter::fail(int error, const QString &what)
     throw failure(reason);
 }
 
-void SafeFileWriter::open()
+void SafeFileWriter::checkTarget() const
 {
-    if (m_fd >= 0 || m_committed)
-        return;
-    if (m_target.isEmpty())
-        throw FileWriteError(QStringLiteral("Não foi possível gravar o arquivo: o nome está vazio."), QString());
-    const qsizetype slash = m_target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
-    const QByteArray name = m_target.mid(slash + 1);
-    if (name.isEmpty() || name == "." || name == "..")
-        throw failure(QStringLiteral("o caminho é uma pasta"));
-
     struct stat st;
     if (::lstat(m_target.constData(), &st) == 0) {
         if (S_ISLNK(st.st_mode))
@@ -208,40 +254,61 @@ void SafeFileWriter::open()
         if (st.st_uid != ::geteuid())
             throw failure(QStringLiteral("o arquivo existente pertence a outro usuário"));
     } else if (errno != ENOENT) {
-        fail(errno);
+        throw failure(reasonOf(errno));
     }
+}
 
-    // A hidden name beside the target, so the rename stays on its file system.
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray suffix(8, '\0');
-        for (char &c : suffix)
-            c = letters[QRandomGenerator::system()->bounded(int(sizeof letters - 1))];
-        QByteArray temporary = folder + '.' + name + '.' + suffix + ".tmp";
-        const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            m_fd = fd;
-            m_temporary = std::move(temporary);
-            m_slot = recordPending(m_temporary);
-            m_device = std::make_unique<Device>(m_fd);
-            return;
-        }
-        if (errno == ENAMETOOLONG && name.size() > 40) {
-            // A long name leaves no room for the suffix: a shorter hidden name.
-            const QByteArray shortName = folder + ".consumo." + suffix + ".tmp";
-            const int fd2 = ::open(shortName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd2 >= 0) {
-                m_fd = fd2;
-                m_temporary = shortName;
-                m_slot = recordPending(m_temporary);
-                m_device = std::make_unique<Device>(m_fd);
-                return;
-            }
-        }
-        if (errno != EEXIST)
+void SafeFileWriter::open()
+{
+    if (m_fd >= 0 || m_committed)
+        return;
+    if (m_target.isEmpty())
+        throw FileWriteError(QStringLiteral("Não foi possível gravar o arquivo: o nome está vazio."), QString());
+    const qsizetype slash = m_target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : m_target.left(slash + 1);
+    const QByteArray name = m_target.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        throw failure(QStringLiteral("o caminho é uma pasta"));
+
+    checkTarget();
+
+    // A private folder (mode 0700, ours) beside the target, so the rename
+    // stays on its file system, with the file inside it. A library that opens
+    // the file by its name (libxlsxwriter when it closes the workbook) gets a
+    // name that goes through the folder's descriptor: nobody else can replace
+    // it, even when the target's folder is writable by everyone.
+    QByteArray created = folder + '.' + name + ".XXXXXX";
+    if (!::mkdtemp(created.data())) {
+        if (errno != ENAMETOOLONG)
+            fail(errno);
+        // A long name leaves no room for the suffix: a shorter hidden name.
+        created = folder + ".consumo.XXXXXX";
+        if (!::mkdtemp(created.data()))
             fail(errno);
     }
-    fail(EEXIST, QStringLiteral("não foi possível criar um arquivo temporário na pasta"));
+    const int folderFd = ::open(created.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat made;
+    if (folderFd < 0 || ::fstat(folderFd, &made) != 0 || made.st_uid != ::geteuid() || (made.st_mode & 077) != 0) {
+        // Someone put another folder in its place between its creation and here.
+        if (folderFd >= 0)
+            ::close(folderFd);
+        throw failure(QStringLiteral("a pasta temporária foi trocada durante a gravação"));
+    }
+    m_folderFd = folderFd;
+    m_folder = created;
+    QByteArray inside = name;
+    int fd = ::openat(m_folderFd, inside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ENAMETOOLONG) {
+        inside = "saida";
+        fd = ::openat(m_folderFd, inside.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
+    if (fd < 0)
+        fail(errno);
+    m_fd = fd;
+    m_name = inside;
+    m_temporary = nameThroughDescriptor(m_folderFd, m_folder, m_name);
+    m_slot = recordPending(m_folderFd, m_name, m_folder);
+    m_device = std::make_unique<Device>(m_fd);
 }
 
 QIODevice &SafeFileWriter::device()
@@ -272,7 +339,8 @@ void SafeFileWriter::commit()
     // A library wrote by name: the name must still be the file created here.
     struct stat mine;
     struct stat named;
-    if (::fstat(m_fd, &mine) != 0 || ::lstat(m_temporary.constData(), &named) != 0 || !S_ISREG(named.st_mode)
+    if (::fstat(m_fd, &mine) != 0 || ::fstatat(m_folderFd, m_name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || !S_ISREG(named.st_mode)
         || mine.st_ino != named.st_ino || mine.st_dev != named.st_dev) {
         discard();
         throw failure(QStringLiteral("o arquivo temporário foi trocado ou removido durante a gravação"));
@@ -281,20 +349,21 @@ void SafeFileWriter::commit()
     m_fd = -1;
     if (::close(fd) != 0) {
         const int error = errno;
-        ::unlink(m_temporary.constData());
-        forgetPending(m_slot);
-        m_slot = -1;
-        m_temporary.clear();
+        discard();
         throw failure(reasonOf(error));
     }
     // The path as given: a link or a file planted since open() is replaced,
     // never followed; a folder there makes the rename fail.
-    if (::rename(m_temporary.constData(), m_target.constData()) != 0)
+    if (::renameat(m_folderFd, m_name.constData(), AT_FDCWD, m_target.constData()) != 0)
         fail(errno);
-    forgetPending(m_slot);
-    m_slot = -1;
     m_temporary.clear();
+    m_name.clear();
     m_device.reset();
+    forgetPending(m_slot);
+    removeFolder(m_folderFd, m_folder);
+    m_folderFd = -1;
+    m_folder.clear();
+    m_slot = -1;
     m_committed = true;
     // The new name on disk too; a folder that cannot be synced is no failure.
     const qsizetype slash = m_target.lastIndexOf('/');
@@ -315,19 +384,22 @@ void SafeFileWriter::discard() noexcept
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_temporary.isEmpty()) {
-        ::unlink(m_temporary.constData());
-        m_temporary.clear();
-    }
     forgetPending(m_slot);
     m_slot = -1;
+    removeFolder(m_folderFd, m_folder);
+    m_folderFd = -1;
+    m_folder.clear();
+    m_temporary.clear();
+    m_name.clear();
 }
 
 void SafeFileWriter::removeTemporaryFilesFromSignal() noexcept
 {
     for (PendingFile &p : g_pending) {
-        if (p.used.load())
-            ::unlink(p.path);
+        if (p.used.load()) {
+            ::unlinkat(p.folderFd, p.name, 0);
+            ::rmdir(p.folder);
+        }
     }
 }
 

@@ -13,14 +13,15 @@ namespace consumo {
 // Writes a file so that it is complete or not there. The target is named by
 // its bytes, used as given (never resolved, cleaned or re-encoded). open()
 // refuses a target that is a symbolic link, a folder, a device, a FIFO or a
-// socket, or a file of another user, and creates a new temporary file
-// exclusively beside it (never through a link). The content goes into that
-// file, through device() or, for libraries that write by file name, through
-// temporaryPath(). commit() checks that every write, the flush to disk and the
-// close succeeded, and renames the temporary file onto the target; until then
-// an existing target stays as it was. On any failure, and when destroyed
-// uncommitted, the temporary file is removed. Every failure throws one
-// FileWriteError.
+// socket, or a file of another user, and creates a private folder (mode 0700)
+// beside it with a new temporary file inside (never through a link). The
+// content goes into that file, through device() or, for libraries that write
+// by file name, through temporaryPath(): nobody else can replace that name.
+// commit() checks that every write, the flush to disk and the close
+// succeeded, and renames the temporary file onto the target; until then an
+// existing target stays as it was. On any failure, and when destroyed
+// uncommitted, the temporary file and its folder are removed. Every failure
+// throws one FileWriteError.
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const QByteArray &nativePath);
@@ -36,6 +37,10 @@ public:
     QString path() const;
     const QByteArray &nativePath() const { return m_target; }
 
+    // Throws FileWriteError for a target that is a link, a folder, a device,
+    // a FIFO, a socket or another user's file, creating nothing: for a dialog
+    // to refuse a name before anything opens it.
+    void checkTarget() const;
     // Checks the target and creates the temporary file.
     void open();
     // The open temporary file, unbuffered; a failed write is remembered and
@@ -45,6 +50,10 @@ public:
     // they write is checked by commit() for the flush and the close only:
     // their own write failures are theirs to report.
     QString temporaryPath() const;
+    // The private folder that holds the temporary file, for a library's own
+    // scratch files, named through its descriptor where the system can;
+    // removed with everything in it.
+    QByteArray privateFolder() const;
     const QByteArray &temporaryNativePath() const { return m_temporary; }
     // Size of the temporary file as it is now on disk.
     qint64 temporarySize() const;
@@ -64,8 +73,8 @@ public:
     // The reason an errno value stands for, in Portuguese.
     static QString reasonOf(int error);
 
-    // From a signal handler: removes every temporary file not yet committed.
-    // Async-signal-safe.
+    // From a signal handler: removes every temporary file not yet committed,
+    // and its private folder. Async-signal-safe.
     static void removeTemporaryFilesFromSignal() noexcept;
 
 private:
@@ -74,7 +83,10 @@ private:
     void discard() noexcept;
 
     QByteArray m_target;
-    QByteArray m_temporary;
+    QByteArray m_folder;      // the private folder, by name
+    QByteArray m_name;        // the temporary file's name inside it
+    QByteArray m_temporary;   // the name libraries are given
+    int m_folderFd = -1;
     int m_fd = -1;
     int m_slot = -1;
     bool m_committed = false;

@@ -41,6 +41,70 @@ double NumberText::toNumber(const QString &text, QChar decimalSeparator)
     return value;
 }
 
+std::optional<qint64> NumberText::toWholeNumber(const QString &text, QChar decimalSeparator)
+{
+    quint64 whole = 0;
+    bool seenSeparator = false;
+    bool anyDigit = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (seenSeparator) {
+                if (u != u'0')
+                    return std::nullopt;   // a fraction
+                continue;
+            }
+            anyDigit = true;
+            const quint64 digit = u - u'0';
+            if (whole > (quint64(std::numeric_limits<qint64>::max()) - digit) / 10)
+                return std::nullopt;
+            whole = whole * 10 + digit;
+        } else if (c == decimalSeparator && !seenSeparator) {
+            seenSeparator = true;
+        }
+    }
+    Q_UNUSED(anyDigit);
+    const qint64 value = qint64(whole);
+    return text.startsWith(QLatin1Char('-')) ? -value : value;
+}
+
+bool NumberText::holdsExactly(const QString &text, int decimals, QChar decimalSeparator)
+{
+    if (decimals <= 0) {
+        const std::optional<qint64> whole = toWholeNumber(text, decimalSeparator);
+        return whole && *whole <= LargestExact && *whole >= -LargestExact;
+    }
+    // Significant digits: from the first non-zero digit on.
+    int significant = 0;
+    bool started = false;
+    bool seenSeparator = false;
+    int trailingZeros = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            started = started || u != u'0';
+            if (started) {
+                ++significant;
+                trailingZeros = (seenSeparator && u == u'0') ? trailingZeros + 1 : 0;
+            }
+        } else if (c == decimalSeparator && !seenSeparator) {
+            seenSeparator = true;
+        }
+    }
+    return significant - trailingZeros <= 15;
+}
+
+bool NumberText::hasFraction(const QString &text, QChar decimalSeparator)
+{
+    const qsizetype at = text.indexOf(decimalSeparator);
+    if (at < 0)
+        return false;
+    for (qsizetype i = at + 1; i < text.size(); ++i)
+        if (text.at(i).unicode() >= u'1' && text.at(i).unicode() <= u'9')
+            return true;
+    return false;
+}
+
 QString NumberText::fixed(double value, int decimals, QChar decimalSeparator)
 {
     decimals = qBound(0, decimals, MaxDecimals);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 
 namespace consumo {
 
@@ -96,8 +97,36 @@ void TNumEdit::setValue(double value)
     update();
 }
 
+std::optional<qint64> TNumEdit::wholeValue() const { return NumberText::toWholeNumber(text(), decimalSeparator()); }
+
+void TNumEdit::setWholeValue(qint64 value)
+{
+    QString digits = QString::number(value);
+    if (m_decimals > 0)
+        digits += decimalSeparator() + QString(m_decimals, QLatin1Char('0'));
+    setText(digits);
+    if (hasFocus())
+        selectAll();
+    update();
+}
+
+QString TNumEdit::refusal() const
+{
+    const QChar separator = decimalSeparator();
+    if (NumberText::holdsExactly(text(), m_decimals, separator))
+        return {};
+    if (m_decimals == 0 && NumberText::hasFraction(text(), separator))
+        return QStringLiteral("Este campo aceita só números inteiros.");
+    if (m_decimals == 0)
+        return QStringLiteral("O número passa de %1, o maior que este campo comporta.")
+            .arg(NumberText::grouped(double(NumberText::LargestExact), 0, separator, QLocale().groupSeparator()));
+    return QStringLiteral("O número tem mais de 15 algarismos significativos, o máximo que este campo comporta.");
+}
+
 bool TNumEdit::isInRange() const
 {
+    if (!refusal().isEmpty())
+        return false;
     if (m_minValue == 0 && m_maxValue == 0)
         return true;
     const double v = value();
@@ -216,6 +245,10 @@ void TNumEdit::handleFocusOut(QFocusEvent *event)
         emit outOfRange();
     else
         QApplication::beep();
+    // A number the box cannot hold is said beside it, not only beeped.
+    const QString why = refusal();
+    if (!why.isEmpty())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), why, this);
     selectAll();
     m_reclaimingFocus = true;
     setFocus(Qt::OtherFocusReason);

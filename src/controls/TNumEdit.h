@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <optional>
 
 namespace consumo {
 
@@ -31,7 +32,17 @@ public:
     double value() const;
     void setValue(double value);
 
-    bool isInRange() const;
+    // The value read digit by digit as a whole number (codes): none when it
+    // has a fraction or does not fit 64 bits.
+    std::optional<qint64> wholeValue() const;
+    void setWholeValue(qint64 value);
+
+    // Why the box cannot be left with its text: a number it cannot hold
+    // exactly (beyond 2^53 without decimals, a fraction in a box without
+    // decimals, more than 15 significant digits with decimals); empty when
+    // it holds it. Shown beside the box when the focus is refused.
+    QString refusal() const;
+    bool isInRange() const;   // the range, and a number the box holds exactly
     QString faceText() const;   // what the box shows without the focus
 
 signals:

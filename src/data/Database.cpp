@@ -39,9 +39,10 @@ Database *Database::find(const QString &aliasName)
     return nullptr;
 }
 
-void Database::attach(PGconn *handle)
+void Database::attach(PGconn *handle, DatabaseMessages::Owner lender)
 {
     close();
+    m_lender = lender;
     if (handle)
         m_conn = PgConnectionRef(handle);
 }
@@ -67,7 +68,28 @@ PGconn *Database::connection()
 {
     if (!isConnected())
         open();
-    return handle();
+    PGconn *conn = handle();
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        if (!isAttached()) {
+            // Ours, lost: a new one, prepared as the first was.
+            open();
+            return handle();
+        }
+        // Without a word to the server: libpq would only say "no connection
+        // to the server".
+        throw DatabaseError(DatabaseMessages::connectionLost(QString(), m_lender), DatabaseMessages::lostState());
+    }
+    return conn;
+}
+
+std::optional<QString> Database::lostConnectionMessage(PGconn *conn, const QString &libpqText,
+                                                       const QByteArray &sqlState) const
+{
+    const bool ending = sqlState == "57P01" || sqlState == "57P02" || sqlState == "57P03";
+    if (!conn || (PQstatus(conn) != CONNECTION_BAD && !ending))
+        return std::nullopt;
+    return DatabaseMessages::connectionLost(libpqText,
+                                            isAttached() ? m_lender : DatabaseMessages::Owner::Module);
 }
 
 QString Database::paramsText() const
@@ -137,9 +159,13 @@ void Database::open()
     names.push_back(nullptr);
     values.push_back(nullptr);
     PgConnection conn(PQconnectdbParams(names.data(), values.data(), 1));
-    if (PQstatus(conn.get()) != CONNECTION_OK)
-        throw DatabaseError(conn ? QString::fromUtf8(PQerrorMessage(conn.get())).trimmed()
-                                 : QStringLiteral("Sem memória para abrir a conexão."));
+    if (PQstatus(conn.get()) != CONNECTION_OK) {
+        // A URI's values are never quoted back: a misplaced ":" or "/" can
+        // turn part of its password into a host, a port or a name.
+        const QString server = paramValue(QStringLiteral("SERVER NAME")).trimmed();
+        throw DatabaseError(DatabaseMessages::connectFailed(conn.get(), !server.contains(QStringLiteral("://"))),
+                            QStringLiteral("08001"));
+    }
     m_conn = std::move(conn);
     if (m_afterConnect) {
         try {

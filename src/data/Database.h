@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DatabaseMessages.h"
 #include "data/PgHandles.h"
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -24,6 +26,13 @@ namespace consumo {
 // (a bare word) or a connection string or URI; "USER NAME" and "PASSWORD" are
 // the login, each passed as a keyword of its own, so that no part of the login
 // is ever read as part of the server's text. Other parameters are configuration.
+//
+// A lost connection (the server stopped, or ended the session) is told as
+// such, in Portuguese, with what to do. One of its own is opened again by the
+// next statement. A borrowed one is never reset here: its session (role,
+// company, settings, temporary rows) is the lender's, and a reset would hand
+// the lender a different session under the same handle; the lender
+// reconnects it, and the next statement finds it working again.
 class Database {
 public:
     using AfterConnect = std::function<void(Database &)>;
@@ -39,15 +48,23 @@ public:
     static Database *find(const QString &aliasName);
 
     // Borrows the handle (after closing a connection of its own); never closes
-    // it. A null handle leaves nothing held.
-    void attach(PGconn *handle);
+    // it. A null handle leaves nothing held. lender: who brings it back when
+    // it is lost (the host's, or the batch program's own).
+    void attach(PGconn *handle, DatabaseMessages::Owner lender = DatabaseMessages::Owner::Host);
     void detach();                 // forgets a borrowed handle
     void close();                  // detaches or closes the connection of its own
     bool isAttached() const { return std::holds_alternative<PgConnectionRef>(m_conn); }
     bool isConnected() const { return !std::holds_alternative<std::monostate>(m_conn); }
 
-    // The live connection; opens one of its own when nothing is attached.
+    // The live connection; opens one of its own when nothing is attached, or
+    // when its own was lost. Throws DatabaseError for a borrowed one that is
+    // lost (saying who reconnects it).
     PGconn *connection();
+    // The error for a statement that failed because its connection is gone
+    // (libpq says so, or the server said it ends the session: SQL states 57P01
+    // to 57P03), with libpq's text as detail; none while it still works.
+    std::optional<QString> lostConnectionMessage(PGconn *conn, const QString &libpqText,
+                                                 const QByteArray &sqlState = {}) const;
     PGconn *handle() const;   // null when nothing is held
 
     QString paramsText() const;
@@ -69,6 +86,7 @@ private:
     QStringList m_params;
     std::variant<std::monostate, PgConnectionRef, PgConnection> m_conn;
     AfterConnect m_afterConnect;
+    DatabaseMessages::Owner m_lender = DatabaseMessages::Owner::Host;
 };
 
 } // namespace consumo

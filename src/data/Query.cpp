@@ -31,6 +31,17 @@ QByteArray parameterStatus(PGconn *conn, const char *name)
     return value ? QByteArray(value) : QByteArray();
 }
 
+// A statement's failure: the server's whole text, or, when the connection
+// itself is gone, what happened and what to do, with libpq's text as detail.
+DatabaseError failure(const Database *db, PGconn *conn, const QString &text, const char *state)
+{
+    if (db) {
+        if (const std::optional<QString> lost = db->lostConnectionMessage(conn, text, state ? state : ""))
+            return DatabaseError(*lost, DatabaseMessages::lostState());
+    }
+    return DatabaseError(text, QString::fromLatin1(state ? state : ""));
+}
+
 // The server's text cannot hold a NUL: refused rather than cut short.
 void refuseNul(const QString &text, const QString &message)
 {
@@ -368,7 +379,7 @@ Query::Sent Query::send(bool streamed)
     const QByteArray text = encoding.encode(m_pgText);
     if (streamed) {
         if (!PQsendQueryParams(conn, text.constData(), n, types.data(), values.data(), nullptr, nullptr, 0))
-            throw DatabaseError(serverMessage(nullptr, conn, encoding));
+            throw failure(db, conn, serverMessage(nullptr, conn, encoding), nullptr);
         // Fails only when no query is under way, which the line above rules out.
         PQsetSingleRowMode(conn);
         return sent;
@@ -380,7 +391,7 @@ Query::Sent Query::send(bool streamed)
     const ExecStatusType status = sent.result ? PQresultStatus(sent.result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         const char *state = sent.result ? PQresultErrorField(sent.result.get(), PG_DIAG_SQLSTATE) : nullptr;
-        throw DatabaseError(serverMessage(sent.result.get(), conn, encoding), QString::fromLatin1(state ? state : ""));
+        throw failure(db, conn, serverMessage(sent.result.get(), conn, encoding), state);
     }
     return sent;
 }
@@ -420,11 +431,12 @@ void Query::fetchForward()
         return;
     }
     const char *state = next ? PQresultErrorField(next.get(), PG_DIAG_SQLSTATE) : nullptr;
-    const DatabaseError error(serverMessage(next.get(), m_streaming, m_streamEncoding),
-                              QString::fromLatin1(state ? state : ""));
+    const QString text = serverMessage(next.get(), m_streaming, m_streamEncoding);
+    const QByteArray sqlState(state ? state : "");
+    PGconn *conn = m_streaming;
     m_result.reset();
-    endForward(false);
-    throw error;
+    endForward(false);   // reads what is left: a connection the server ended is known lost from here
+    throw failure(Database::find(m_databaseName), conn, text, sqlState.isEmpty() ? nullptr : sqlState.constData());
 }
 
 // Reads whatever the server still sends, so the connection is free for the

@@ -17,13 +17,26 @@ class CupsQueue {
 public:
     using Options = QList<QPair<QByteArray, QByteArray>>;
 
+    // A job the server took.
+    struct Submitted {
+        int job = 0;
+        // The queue is stopped (cupsdisable): the job waits in it, and prints
+        // only once the queue is started again.
+        bool queueStopped = false;
+        QString reason;   // the server's word on the queue's state; may be empty
+    };
+
     // False where the module is built without CUPS: Qt's engine prints then.
     static bool available();
     // Sends the PDF in `pdf` (read from its start) to `queue` as one job and
-    // returns the job's number. Throws ModuleError, in Portuguese with the
-    // server's own text, when the server cannot be reached, refuses the job or
-    // the transfer breaks; a job cut short is cancelled.
-    static int submit(const QString &queue, const QString &title, const Options &options, QIODevice &pdf);
+    // returns the job's number and whether the queue holds it. Throws
+    // ModuleError, in Portuguese with the server's own text and what to do,
+    // when the server cannot be reached, refuses the job (a queue closed with
+    // cupsreject: with the reason it was given) or the transfer breaks; a job
+    // cut short is cancelled.
+    static Submitted submit(const QString &queue, const QString &title, const Options &options, QIODevice &pdf);
+    // What the user is told of a job that waits in a stopped queue.
+    static QString stoppedQueueMessage(const QString &queue, const Submitted &submitted);
 };
 
 } // namespace consumo

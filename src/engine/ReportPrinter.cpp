@@ -7,8 +7,11 @@
 #include "engine/Report.h"
 #include "base/MessageBoxes.h"
 #include "base/ModuleError.h"
+#include "base/SafeFileWriter.h"
+#include "base/ScratchFile.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QChildEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -22,8 +25,8 @@
 #include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <functional>
+#include <memory>
 
 namespace consumo {
 
@@ -179,16 +182,18 @@ CupsQueue::Options jobOptionsOf(QPrinter &printer)
 }
 
 // A CUPS queue gets the pages as one PDF job of our own, so that a job the
-// server does not take is known.
-void printToQueue(QPrinter &printer, const std::function<void(const DrawPage &)> &drawPages)
+// server does not take is known. The PDF waits in a file with no name, that
+// nobody else can open or replace.
+void printToQueue(QPrinter &printer, const std::function<void(const DrawPage &)> &drawPages, QWidget *parent)
 {
-    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/consumo-impressao-XXXXXX.pdf"));
-    if (!pdf.open())
-        throw ModuleError(QStringLiteral("O relatório não foi impresso: não foi possível criar o arquivo "
-                                         "temporário da impressão em %1 (%2).")
-                              .arg(QDir::tempPath(), pdf.errorString()));
+    std::unique_ptr<QFile> pdf;
+    try {
+        pdf = ScratchFile::open();
+    } catch (const ModuleError &e) {
+        throw ModuleError(QStringLiteral("O relatório não foi impresso: %1").arg(e.message()));
+    }
     {
-        QPdfWriter writer(&pdf);
+        QPdfWriter writer(pdf.get());
         writer.setResolution(printer.resolution());
         writer.setTitle(printer.docName());
         writer.setCreator(QStringLiteral("Consumo por Objeto de Custo"));
@@ -198,18 +203,54 @@ void printToQueue(QPrinter &printer, const std::function<void(const DrawPage &)>
         if (!sink.finish())
             return; // the choice holds no page: there is nothing to send
     }
-    if (!pdf.flush())
+    if (!pdf->flush() || pdf->error() != QFileDevice::NoError)
         throw ModuleError(QStringLiteral("O relatório não foi impresso: não foi possível gravar o arquivo "
-                                         "temporário da impressão (%1).")
-                              .arg(pdf.errorString()));
+                                         "temporário da impressão em %1 (%2).")
+                              .arg(QDir::tempPath(), pdf->errorString()));
     const QString queue = printer.printerName().section(QLatin1Char('/'), 0, 0); // without the instance
-    CupsQueue::submit(queue, printer.docName(), jobOptionsOf(printer), pdf);
+    const CupsQueue::Submitted submitted = CupsQueue::submit(queue, printer.docName(), jobOptionsOf(printer), *pdf);
+    // Taken, but held: the user must not think it printed.
+    if (submitted.queueStopped)
+        MessageBoxes::show(QMessageBox::Warning, parent, QStringLiteral("Impressão"),
+                           CupsQueue::stoppedQueueMessage(queue, submitted));
 }
 
-void output(QPrinter &printer, const std::function<void(const DrawPage &)> &drawPages)
+// Print to file: Qt's PDF engine would write straight to the chosen path;
+// here it writes into the safe writer's file, put in place only when whole.
+void printToFile(QPrinter &printer, const std::function<void(const DrawPage &)> &drawPages)
+{
+    SafeFileWriter out = SafeFileWriter::forPath(printer.outputFileName());
+    out.open();
+    bool drawn = false;
+    try {
+        QPdfWriter writer(&out.device());
+        writer.setResolution(printer.resolution());
+        writer.setTitle(printer.docName());
+        writer.setCreator(printer.creator().isEmpty() ? QStringLiteral("Consumo por Objeto de Custo") : printer.creator());
+        writer.setPageLayout(QPageLayout(printer.pageLayout().pageSize(), QPageLayout::Portrait, QMarginsF()));
+        PageSink sink(writer, printer.resolution());
+        drawPages([&](const Page &page) { sink.draw(page); });
+        drawn = sink.finish();
+    } catch (const FileWriteError &) {
+        throw;
+    } catch (const ModuleError &e) {
+        out.rethrowForTarget(e);
+    }
+    if (!drawn) {
+        out.cancel(); // the choice holds no page: no file
+        return;
+    }
+    out.commit();
+}
+
+void output(QPrinter &printer, const std::function<void(const DrawPage &)> &drawPages, QWidget *parent = nullptr)
 {
     if (goesToQueue(printer)) {
-        printToQueue(printer, drawPages);
+        printToQueue(printer, drawPages, parent);
+        return;
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        printToFile(printer, drawPages);
         return;
     }
     PageSink sink(printer, printer.resolution());
@@ -283,6 +324,51 @@ private:
     bool m_chosen = false;
 };
 
+// Qt's print dialog, before it accepts print to file, opens the chosen name
+// to see whether it can be written (appending, and creating it if missing,
+// then removing the name): through a link it creates the file the link
+// points to, and on a FIFO it waits forever. The name is checked first, as
+// the safe writer checks it; a refused one is told here, with the dialog
+// still open for another name.
+class PrintDialog : public QPrintDialog {
+public:
+    PrintDialog(QPrinter *printer, QWidget *parent) : QPrintDialog(printer, parent)
+    {
+        // Qt's own check runs from the buttons, ahead of accept(): ours goes
+        // in front of it.
+        auto *buttons = findChild<QDialogButtonBox *>();
+        m_checkedFirst = buttons && QObject::disconnect(buttons, SIGNAL(accepted()), this, SLOT(_q_checkFields()));
+        if (m_checkedFirst)
+            connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+                if (nameAccepted())
+                    QMetaObject::invokeMethod(this, "_q_checkFields");
+            });
+    }
+
+    void accept() override
+    {
+        if (m_checkedFirst || nameAccepted())
+            QPrintDialog::accept();
+    }
+
+private:
+    bool nameAccepted()
+    {
+        const auto *file = findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!file || !file->isEnabled() || file->text().isEmpty())
+            return true;
+        try {
+            SafeFileWriter::forPath(file->text()).checkTarget();
+        } catch (const FileWriteError &e) {
+            MessageBoxes::show(QMessageBox::Warning, this, QStringLiteral("Impressão"), e.message());
+            return false;
+        }
+        return true;
+    }
+
+    bool m_checkedFirst = false;
+};
+
 } // namespace
 
 void ReportPrinter::setUp(QPrinter &printer, const PageDocument &document)
@@ -330,7 +416,7 @@ bool ReportPrinter::print(Report &report, QPrinter &printer, QWidget *parent)
     setUp(printer, blankOf(report));
     const QPageLayout fixed = printer.pageLayout();
 
-    QPrintDialog dialog(&printer, parent);
+    PrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, report.allowPrintToFile());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
@@ -348,7 +434,7 @@ bool ReportPrinter::print(Report &report, QPrinter &printer, QWidget *parent)
     const QString ignored = page->userChose() ? ignoredChoices(fixed, printer.pageLayout()) : QString();
     if (!ignored.isEmpty())
         MessageBoxes::show(QMessageBox::Information, parent, QStringLiteral("Impressão"), ignored);
-    printWithoutDialog(report, printer);
+    printWithoutDialog(report, printer, parent);
     return true;
 }
 
@@ -362,11 +448,11 @@ void ReportPrinter::print(const PageDocument &document, QPrinter &printer)
     });
 }
 
-void ReportPrinter::printWithoutDialog(Report &report, QPrinter &printer)
+void ReportPrinter::printWithoutDialog(Report &report, QPrinter &printer, QWidget *parent)
 {
     setUp(printer, blankOf(report));
     const PageSelection selection = selectionOf(printer);
-    output(printer, [&](const DrawPage &draw) { drawReport(report, selection, draw); });
+    output(printer, [&](const DrawPage &draw) { drawReport(report, selection, draw); }, parent);
 }
 
 } // namespace consumo

@@ -14,7 +14,9 @@ class Report;
 // printer's range, page set (odd or even pages), order and copies are
 // honoured. On a CUPS queue the pages go to the print server as one PDF job
 // whose acceptance is checked: a job the server refused or never got throws
-// ModuleError instead of vanishing.
+// ModuleError instead of vanishing, and a job held by a stopped queue is
+// told to the user. A file goes through SafeFileWriter: complete or not
+// there, never through a link (FileWriteError).
 class ReportPrinter {
 public:
     // The print dialog first, showing the report's own page (A4 portrait) and
@@ -27,8 +29,8 @@ public:
     static void print(const PageDocument &document, QPrinter &printer);
     // Generates the report (raising its print events) page by page onto the
     // printer as it is set up; keeps no page (a reverse order keeps where each
-    // page starts).
-    static void printWithoutDialog(Report &report, QPrinter &printer);
+    // page starts). parent: of the notice of a stopped queue.
+    static void printWithoutDialog(Report &report, QPrinter &printer, QWidget *parent = nullptr);
     // Paper, orientation and job name of the document, no margins.
     static void setUp(QPrinter &printer, const PageDocument &document);
 

@@ -20,6 +20,9 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent), m_ui(std::make_unique<Ui::T
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(479, 208);
+    // Without a frame the window manager shows no title: the dialog shows its
+    // own, beside the icon.
+    m_ui->lblTitulo->setText(windowTitle());
     // Enter on either key closes, as the menu's shortcut does.
     m_ui->Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     PopupFirst::install(this);
@@ -39,6 +42,7 @@ QToolButton *TF_Erro::okButton() const { return m_ui->SpeedButton1; }
 QMenu *TF_Erro::popupMenu() const { return m_ui->PopupMenu1; }
 QAction *TF_Erro::copiarAction() const { return m_ui->Copiarinformaestcnicas1; }
 QAction *TF_Erro::fecharAction() const { return m_ui->Fechar1; }
+QLabel *TF_Erro::titleLabel() const { return m_ui->lblTitulo; }
 
 void TF_Erro::Translate(const QString &message)
 {

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QToolButton;
@@ -38,6 +39,7 @@ public:
     QMenu *popupMenu() const;                   // PopupMenu1
     QAction *copiarAction() const;              // Copiarinformaestcnicas1
     QAction *fecharAction() const;              // Fechar1
+    QLabel *titleLabel() const;                 // lblTitulo: the title the frameless window shows
 
 private:
     std::unique_ptr<Ui::TF_Erro> m_ui;

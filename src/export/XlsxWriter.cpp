@@ -219,8 +219,9 @@ qint64 XlsxWriter::write(ExportRows &rows, SafeFileWriter &out)
     } catch (const FileWriteError &e) {
         throw OutputFileError(e);
     }
-    const qsizetype slash = out.nativePath().lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".") : out.nativePath().left(qMax<qsizetype>(slash, 1));
+    // The library's scratch files go into the writer's private folder, with
+    // the workbook it reopens by name when it closes.
+    const QByteArray folder = out.privateFolder();
 
     qint64 count = 0;
     {

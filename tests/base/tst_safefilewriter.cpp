@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <cstdio>
 #include <unistd.h>
 
 using namespace consumo;
@@ -67,6 +69,8 @@ private slots:
     void newFileHonoursUmask();
     void writesThroughTheTemporaryName();
     void swappedTemporaryNameIsRefused();
+    void anotherUserCannotRedirectTheNameALibraryOpens_data();
+    void anotherUserCannotRedirectTheNameALibraryOpens();
     void uncommittedFileIsRemoved();
     void signalHandlerRemovesPendingFiles();
     void reasonsAreTranslated_data();
@@ -211,7 +215,23 @@ void TestSafeFileWriter::oldFileStaysUntilCommit()
     writer.open();
     QCOMPARE(writer.device().write("new content"), qint64(11));
     QCOMPARE(test::fileBytes(target), QByteArray("old"));
-    QCOMPARE(QFileInfo(writer.temporaryPath()).absolutePath(), QFileInfo(target).absolutePath());
+    // The temporary file lives in a private folder beside the target: the
+    // same file system, and no name anyone else can reach.
+    const QStringList beside = entries(dir.path());
+    QCOMPARE(beside.size(), 2);
+    const QString folder = dir.filePath(beside.first());
+    QVERIFY2(beside.first().startsWith(QStringLiteral(".rel.csv.")), qPrintable(beside.first()));
+    struct stat st;
+    QVERIFY(::lstat(QFile::encodeName(folder).constData(), &st) == 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+    QCOMPARE(st.st_uid, ::geteuid());
+    QCOMPARE(entries(folder), QStringList{QStringLiteral("rel.csv")});
+    struct stat byName;
+    struct stat inFolder;
+    QVERIFY(::stat(QFile::encodeName(writer.temporaryPath()).constData(), &byName) == 0);
+    QVERIFY(::stat(QFile::encodeName(folder + QStringLiteral("/rel.csv")).constData(), &inFolder) == 0);
+    QCOMPARE(byName.st_ino, inFolder.st_ino);
     writer.commit();
     QCOMPARE(test::fileBytes(target), QByteArray("new content"));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("rel.csv")});
@@ -260,6 +280,82 @@ void TestSafeFileWriter::swappedTemporaryNameIsRefused()
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), writer.temporaryPath()));
     QVERIFY_THROWS_EXCEPTION(FileWriteError, writer.commit());
     QVERIFY(!QFileInfo::exists(target) && !QFileInfo(target).isSymLink());
+}
+
+void TestSafeFileWriter::anotherUserCannotRedirectTheNameALibraryOpens_data()
+{
+    QTest::addColumn<bool>("commitSucceeds");
+    QTest::newRow("library reopens the name, then commit") << true;
+    QTest::newRow("library reopens the name, then cancel") << false;
+}
+
+void TestSafeFileWriter::anotherUserCannotRedirectTheNameALibraryOpens()
+{
+    // A root run writes into a folder everyone may write to (not sticky),
+    // through a library that reopens its file by name when it closes, as
+    // libxlsxwriter does. Another user, between the creation and the reopen,
+    // replaces whatever hidden name it finds beside the target (a file or a
+    // folder) by a link to a file of root's. Root's file must stay as it was.
+    QFETCH(bool, commitSucceeds);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to act as another user");
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    QVERIFY(::chmod(QFile::encodeName(base.path()).constData(), 0755) == 0);
+    const QString shared = base.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir(base.path()).mkdir(QStringLiteral("shared")));
+    QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+    const QString victim = base.filePath(QStringLiteral("victim"));
+    test::writeFileBytes(victim, "root's own file");
+    const QString target = shared + QStringLiteral("/mes.xlsx");
+
+    SafeFileWriter writer = SafeFileWriter::forPath(target);
+    writer.open();
+    const QByteArray victimName = QFile::encodeName(victim);
+    const QByteArray sharedName = QFile::encodeName(shared);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        int planted = 0;
+        for (const QString &entry : entries(QFile::decodeName(sharedName))) {
+            if (!entry.startsWith(QLatin1Char('.')))
+                continue;
+            const QByteArray name = sharedName + '/' + QFile::encodeName(entry);
+            struct stat st;
+            if (::lstat(name.constData(), &st) != 0)
+                continue;
+            if (S_ISDIR(st.st_mode)) {
+                // The folder itself is renamed away and a folder of the
+                // attacker's takes its name, with links inside.
+                if (::rename(name.constData(), (name + ".away").constData()) != 0 || ::mkdir(name.constData(), 0777) != 0)
+                    continue;
+                for (const char *inside : {"mes.xlsx", "saida"})
+                    planted += ::symlink(victimName.constData(), (name + '/' + inside).constData()) == 0;
+            } else if (::unlink(name.constData()) == 0) {
+                planted += ::symlink(victimName.constData(), name.constData()) == 0;
+            }
+        }
+        ::_exit(planted > 0 ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) != 2);
+
+    // The library reopens its file by the name it was given.
+    if (std::FILE *f = std::fopen(QFile::encodeName(writer.temporaryPath()).constData(), "wb")) {
+        std::fputs("workbook", f);
+        std::fclose(f);
+    }
+    if (commitSucceeds) {
+        writer.commit();
+        QCOMPARE(test::fileBytes(target), QByteArray("workbook"));
+    } else {
+        writer.cancel();
+        QVERIFY(!QFileInfo::exists(target));
+    }
+    QCOMPARE(test::fileBytes(victim), QByteArray("root's own file"));
 }
 
 void TestSafeFileWriter::uncommittedFileIsRemoved()

@@ -48,6 +48,13 @@ CodeFilter code(double value, const QString &description)
 
 const QString kTrickyName = QStringLiteral("Cabo \"PP\"; 3 vias\n2,5 mm");
 
+// Everything in a folder, hidden files and folders included: a run leaves
+// neither a temporary file nor its private folder.
+QStringList entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -71,6 +78,12 @@ private slots:
     void hostileOutput();
     void fullDisk_data();
     void fullDisk();
+    void fileSizeLimit_data();
+    void fileSizeLimit();
+    void settingsNeverQuoted_data();
+    void settingsNeverQuoted();
+    void lostConnectionIsTold();
+    void runtimeFolderIsPrivate();
     void pathTakenAsGivenBytes();
     void interruptedRunLeavesNothing();
     void blankCostObjectEntries();
@@ -655,6 +668,142 @@ void TestCli::fullDisk()
     QCOMPARE(test::filesIn(mountPoint).size(), fullTarget ? 2 : 1);
 }
 
+void TestCli::fileSizeLimit_data()
+{
+    QTest::addColumn<QString>("extension");
+    for (const char *extension : {"pdf", "csv", "xlsx"})
+        QTest::newRow(extension) << extension;
+}
+
+// A file-size limit (ulimit -f) is a full disk: exit 4 with a message, the
+// earlier file as it was, nothing left beside it; never a silent death by
+// SIGXFSZ with a partial temporary file.
+void TestCli::fileSizeLimit()
+{
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("o.") + extension);
+    test::writeFileBytes(target, "anterior");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    // No byte may be written to any file.
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("ulimit -f 0 && exec \"$0\" \"$@\""),
+                   QStringLiteral(CONSUMO_CLI_PROGRAM), QStringLiteral("--conexao"), m_fx->db().connectionString(),
+                   QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--data-final"),
+                   QStringLiteral("31/03/2026"), QStringLiteral("--detalhes"), QStringLiteral("--saida"), target});
+    QVERIFY(process.waitForFinished(120000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 4, qPrintable(QString::number(process.exitCode()) + QLatin1Char(' ') + err));
+    QVERIFY2(err.contains(target), qPrintable(err));
+    QCOMPARE(test::fileBytes(target), QByteArray("anterior"));
+    QCOMPARE(entriesIn(dir.path()), QStringList{QStringLiteral("o.") + extension});
+}
+
+void TestCli::settingsNeverQuoted_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("serviceFile");   // the service file's lines, when one is used
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    // A password that libpq reads from the user part, which ends at "@", not "?".
+    QTest::newRow("password holding a question mark")
+        << QStringList{"--conexao", "postgresql://postgres:Segredo2026?@/d1?host=/nada"} << "" << 2 << "PGPASSWORD";
+    // No password to libpq, which takes it for the port: refused by libpq when
+    // connecting, and its message would quote it.
+    QTest::newRow("password read as the port")
+        << QStringList{"--conexao", "postgresql://relatorios:Segredo2026/x@db.example/erp"} << "" << 3
+        << "o valor da opção \"port\"";
+    QTest::newRow("bad sslmode in a service file") << QStringList{"--servico", "relatorio"}
+                                                   << "[relatorio]\ndbname=x\nsslmode=Segredo2026\n" << 3
+                                                   << "o valor da opção \"sslmode\"";
+    QTest::newRow("bad port in a service file") << QStringList{"--servico", "relatorio"}
+                                                << "[relatorio]\ndbname=x\nport=Segredo2026\n" << 3
+                                                << "o valor da opção \"port\"";
+}
+
+// libpq's messages quote the values they refuse, which a mistyped string or
+// a service file can make part of a password: never shown as they are.
+void TestCli::settingsNeverQuoted()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, serviceFile);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!serviceFile.isEmpty()) {
+        const QString path = dir.filePath(QStringLiteral("pg_service.conf"));
+        test::writeFileBytes(path, serviceFile.toUtf8());
+        environment.insert(QStringLiteral("PGSERVICEFILE"), path);
+    }
+    const Outcome o = run(arguments + QStringList{QStringLiteral("--saida"), dir.filePath(QStringLiteral("r.csv"))},
+                          environment);
+    QCOMPARE(o.status, status);
+    QVERIFY2(o.err.contains(message), qPrintable(o.err));
+    QVERIFY2(!o.err.contains(QLatin1String("Segredo")) && !o.err.contains(QLatin1String("2026")), qPrintable(o.err));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("r.csv"))));
+}
+
+// The server ends the program's session while its statement waits: the
+// message says so in Portuguese and what to do, libpq's text follows as
+// detail without its tab indents; nothing is written.
+void TestCli::lostConnectionIsTold()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("rel.csv"));
+    test::PgConnPtr holder = m_fx->db().connect();
+    test::TestDatabase::exec(holder.get(), QStringLiteral("BEGIN; LOCK TABLE karvo_mat.item_requisicao IN ACCESS EXCLUSIVE MODE"));
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
+                  {QStringLiteral("--conexao"), m_fx->db().connectionString() + QStringLiteral(" application_name=perdido"),
+                   QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--data-final"),
+                   QStringLiteral("31/03/2026"), QStringLiteral("--saida"), target});
+    test::PgConnPtr admin = m_fx->db().connect();
+    // Its statement waits on the lock: then its session is ended.
+    QVERIFY(QTest::qWaitFor([&] {
+        return test::TestDatabase::scalar(admin.get(), QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                                                      "application_name = 'perdido' AND wait_event_type = 'Lock'"))
+               == QLatin1String("1");
+    }, 60000));
+    test::TestDatabase::exec(admin.get(), QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
+                                                         "WHERE application_name = 'perdido'"));
+    QVERIFY(process.waitForFinished(120000));
+    test::TestDatabase::exec(holder.get(), QStringLiteral("ROLLBACK"));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 3);
+    QVERIFY2(err.startsWith(QStringLiteral("consumo-relatorio: A conexão com o banco de dados caiu: o servidor foi parado ou "
+                                           "encerrou a sessão. Nenhum arquivo foi gravado; rode o programa de novo quando o "
+                                           "servidor voltar.\nDetalhe (libpq): ")),
+             qPrintable(err));
+    QVERIFY2(!err.contains(QLatin1Char('\t')), qPrintable(err));
+    QCOMPARE(entriesIn(dir.path()), QStringList());
+}
+
+// Without XDG_RUNTIME_DIR, Qt's runtime folder is a private one of the
+// program's, never TMPDIR/runtime-USER, a name anyone writing into TMPDIR
+// could take first; and it is gone after the run.
+void TestCli::runtimeFolderIsPrivate()
+{
+    QTemporaryDir tmp;
+    QVERIFY(QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                  | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    environment.insert(QStringLiteral("TMPDIR"), tmp.path());
+    const Outcome o = run({QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--data-final"),
+                           QStringLiteral("01/03/2026"), QStringLiteral("--saida"), tmp.filePath(QStringLiteral("r.pdf"))},
+                          environment);
+    QVERIFY2(o.status == 0, qPrintable(o.err));
+    QCOMPARE(entriesIn(tmp.path()), QStringList{QStringLiteral("r.pdf")});
+}
+
 // A file name that is not UTF-8 would name another file once decoded: refused.
 void TestCli::pathTakenAsGivenBytes()
 {
@@ -700,12 +849,12 @@ void TestCli::interruptedRunLeavesNothing()
             .toInt();
     };
     QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, 60000);
-    QCOMPARE(test::filesIn(dir.path()).size(), 1); // the temporary file beside the target
+    QCOMPARE(entriesIn(dir.path()).size(), 1); // the private folder beside the target
     process.terminate();
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 128 + 15);
-    QCOMPARE(test::filesIn(dir.path()), QStringList());
+    QCOMPARE(entriesIn(dir.path()), QStringList());
     // Cancelled, not left waiting for the lock after the client is gone.
     QTRY_COMPARE_WITH_TIMEOUT(waiting(), 0, 60000);
 }

@@ -23,7 +23,41 @@ private slots:
     void fixedReadsBack();
     void keySteps_data();
     void keySteps();
+    void wholeNumbers_data();
+    void wholeNumbers();
 };
+
+void TestNumberText::wholeNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");       // read as a whole number at all
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<bool>("exact");       // held exactly by a box without decimals
+
+    QTest::newRow("empty") << "" << true << qint64(0) << true;
+    QTest::newRow("grouped") << "1.234.567" << true << qint64(1234567) << true;
+    QTest::newRow("2^53") << "9007199254740992" << true << Q_INT64_C(9007199254740992) << true;
+    QTest::newRow("2^53 + 1") << "9007199254740993" << true << Q_INT64_C(9007199254740993) << false;
+    QTest::newRow("-(2^53 + 1)") << "-9007199254740993" << true << Q_INT64_C(-9007199254740993) << false;
+    QTest::newRow("largest 64-bit") << "9223372036854775807" << true << std::numeric_limits<qint64>::max() << false;
+    QTest::newRow("beyond 64 bits") << "9223372036854775808" << false << qint64(0) << false;
+    QTest::newRow("zeros after the separator") << "7,000" << true << qint64(7) << true;
+    QTest::newRow("a fraction") << "7,5" << false << qint64(0) << false;
+    QTest::newRow("leading zeros") << "000000000000000000000042" << true << qint64(42) << true;
+}
+
+void TestNumberText::wholeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    QFETCH(qint64, value);
+    QFETCH(bool, exact);
+    const std::optional<qint64> read = NumberText::toWholeNumber(text, QLatin1Char(','));
+    QCOMPARE(read.has_value(), whole);
+    if (whole)
+        QCOMPARE(*read, value);
+    QCOMPARE(NumberText::holdsExactly(text, 0, QLatin1Char(',')), exact);
+}
 
 void TestNumberText::toNumber_data()
 {

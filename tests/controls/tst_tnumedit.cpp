@@ -4,6 +4,8 @@
 #include "base/ModuleError.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QToolTip>
 #include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
@@ -113,6 +115,8 @@ private slots:
     void rangeCheck_data();
     void rangeCheck();
     void outOfRangeWithoutHandlerKeepsFocus();
+    void numbersTheBoxCannotHold_data();
+    void numbersTheBoxCannotHold();
     void switchingWindowsIsNoExit();
     void failingHandlerStopsAtTheBoundary_data();
     void failingHandlerStopsAtTheBoundary();
@@ -437,6 +441,65 @@ void TestTNumEdit::outOfRangeWithoutHandlerKeepsFocus()
     QTest::mouseClick(w.next, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), w.edit);
     QCOMPARE(exited.count(), 0);
+}
+
+void TestTNumEdit::numbersTheBoxCannotHold_data()
+{
+    // Typing stops at the box's width; pasting does not. What the box holds
+    // is what its value (a double) holds exactly: whole numbers up to 2^53
+    // either way without decimals, 15 significant digits with decimals.
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("refusal");   // empty: the box is left, with this value
+    QTest::addColumn<qint64>("whole");      // the code it carries, when left
+
+    const QString tooWide = QStringLiteral("O número passa de 9.007.199.254.740.992, o maior que este campo comporta.");
+    const QString wholeOnly = QStringLiteral("Este campo aceita só números inteiros.");
+    QTest::newRow("widest code") << 0 << "9007199254740992" << "" << Q_INT64_C(9007199254740992);
+    QTest::newRow("widest negative code") << 0 << "-9007199254740992" << "" << Q_INT64_C(-9007199254740992);
+    QTest::newRow("one beyond the widest") << 0 << "9007199254740993" << tooWide << qint64(0);
+    QTest::newRow("one beyond, negative") << 0 << "-9007199254740993" << tooWide << qint64(0);
+    QTest::newRow("beyond 64 bits") << 0 << "123456789012345678901234567890" << tooWide << qint64(0);
+    QTest::newRow("grouped as shown") << 0 << "1.234.567" << "" << qint64(1234567);
+    QTest::newRow("a fraction in a code") << 0 << "12,5" << wholeOnly << qint64(0);
+    QTest::newRow("zeros after the separator") << 0 << "12,00" << "" << qint64(12);
+    QTest::newRow("stray characters") << 0 << "R$ 1a2" << "" << qint64(12);
+    QTest::newRow("fifteen significant digits") << 2 << "1234567890123,45" << "" << qint64(0);
+    QTest::newRow("sixteen significant digits") << 2 << "12345678901234,56" << QStringLiteral(
+        "O número tem mais de 15 algarismos significativos, o máximo que este campo comporta.") << qint64(0);
+}
+
+void TestTNumEdit::numbersTheBoxCannotHold()
+{
+    QFETCH(int, decimals);
+    QFETCH(QString, pasted);
+    QFETCH(QString, refusal);
+    QFETCH(qint64, whole);
+    Window w;
+    QVERIFY(w.ready());
+    w.edit->setDecimals(decimals);
+    QSignalSpy outOfRange(w.edit, &TNumEdit::outOfRange);
+    QSignalSpy exited(w.edit, &TNumEdit::exited);
+    w.edit->setFocus(Qt::OtherFocusReason);
+    QApplication::clipboard()->setText(pasted);
+    w.edit->selectAll();
+    QTest::keyClick(w.edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.edit->text(), pasted);
+    QCOMPARE(w.edit->refusal(), refusal);
+    QTest::keyClick(w.edit, Qt::Key_Tab);
+    if (refusal.isEmpty()) {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.next));
+        QCOMPARE(exited.count(), 1);
+        if (decimals == 0) {
+            QCOMPARE(w.edit->wholeValue().value_or(-1), whole);
+            QCOMPARE(qint64(w.edit->value()), whole);   // the value holds the same code
+        }
+    } else {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.edit));
+        QCOMPARE(outOfRange.count(), 1);
+        QCOMPARE(exited.count(), 0);
+        QTRY_COMPARE(QToolTip::text(), refusal);
+    }
 }
 
 void TestTNumEdit::switchingWindowsIsNoExit()

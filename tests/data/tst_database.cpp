@@ -6,6 +6,10 @@
 #include "base/ModuleError.h"
 #include "support/TestDatabase.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 #include <libpq-fe.h>
@@ -51,6 +55,12 @@ private slots:
     void ownConnectionFromAUri();
     void connectErrorsNeverCarryThePassword_data();
     void connectErrorsNeverCarryThePassword();
+    void connectErrorsNeverQuoteSettings_data();
+    void connectErrorsNeverQuoteSettings();
+    void lostOwnConnectionIsOpenedAgain_data();
+    void lostOwnConnectionIsOpenedAgain();
+    void lostBorrowedConnectionIsNeverReset();
+    void stoppedServerThenBackAgain();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -545,3 +555,179 @@ void TestDatabaseLayer::connectErrorsNeverCarryThePassword()
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)
 #include "tst_database.moc"
+
+namespace {
+
+// Ends a session from another one, as an administrator or a server shutdown
+// would.
+void terminate(TestDatabase &db, PGconn *victim)
+{
+    TestDatabase::exec(db.connect().get(),
+                       QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(victim)));
+}
+
+QString failureOf(const QString &sql, QString *state = nullptr)
+{
+    Query q;
+    q.setSql(sql);
+    try {
+        q.open();
+    } catch (const DatabaseError &e) {
+        if (state)
+            *state = e.sqlState();
+        return e.message();
+    }
+    return QString();
+}
+
+qint64 backendPid()
+{
+    Query q;
+    q.setSql(QStringLiteral("select pg_backend_pid() pid"));
+    q.open();
+    return q.fieldByName(QStringLiteral("pid")).asInteger();
+}
+
+const QString kLost = QStringLiteral("A conexão com o banco de dados caiu: o servidor foi parado ou encerrou ");
+
+} // namespace
+
+void TestDatabaseLayer::connectErrorsNeverQuoteSettings_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("said");     // in our message
+    QTest::addColumn<QString>("secret");   // never in it
+    // libpq quotes the value it refused: "invalid integer value "..." for
+    // connection option "port"".
+    QTest::newRow("password after a slash becomes the port")
+        << "postgresql://relatorios:Segredo2026/x@db.example/erp" << "o valor da opção \"port\"" << "Segredo2026";
+    QTest::newRow("bad sslmode in a keyword string") << "dbname=x sslmode=Segredo2026" << "o valor da opção \"sslmode\""
+                                                     << "Segredo2026";
+    QTest::newRow("bad port in a keyword string") << "dbname=x port=Segredo2026" << "o valor da opção \"port\""
+                                                  << "Segredo2026";
+    QTest::newRow("unknown service") << "service=Segredo2026" << "não é válido" << "Segredo2026";
+    // A URI's host or name may be a piece of its password: never quoted.
+    QTest::newRow("password after an at sign becomes the database") << "postgresql:///Segredo2026@x" << "Detalhe (libpq)"
+                                                                    << "Segredo2026";
+}
+
+void TestDatabaseLayer::connectErrorsNeverQuoteSettings()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, said);
+    QFETCH(QString, secret);
+    Database db(QStringLiteral("Data_Base"));
+    db.setParamsText(QStringLiteral("SERVER NAME=%1\r\n").arg(server));
+    QString state;
+    const QString message = failureOf(QStringLiteral("select 1"), &state);
+    QVERIFY2(message.startsWith(QStringLiteral("Não foi possível conectar ao banco de dados")), qPrintable(message));
+    QVERIFY2(message.contains(said), qPrintable(message));
+    QVERIFY2(!message.contains(secret), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1Char('\t')), qPrintable(message));
+    QCOMPARE(state, QStringLiteral("08001"));
+}
+
+void TestDatabaseLayer::lostOwnConnectionIsOpenedAgain_data()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("whole result") << false;
+    QTest::newRow("rows read forward") << true;
+}
+
+// A connection the layer opened itself, ended by the server: the statement
+// fails with what happened and what to do, and the next one runs on a new
+// connection, prepared again by the after-connect handler.
+void TestDatabaseLayer::lostOwnConnectionIsOpenedAgain()
+{
+    QFETCH(bool, streamed);
+    Database db(QStringLiteral("Data_Base"));
+    db.setParamsText(QStringLiteral("SERVER NAME=%1\r\n").arg(m_db->connectionString()));
+    int prepared = 0;
+    db.setAfterConnect([&](Database &) { ++prepared; });
+    const qint64 first = backendPid();
+    QCOMPARE(prepared, 1);
+    terminate(*m_db, db.handle());
+    QString message;
+    QString state;
+    if (streamed) {
+        Query q;
+        q.setSql(QStringLiteral("select generate_series(1, 10) n"));
+        try {
+            q.openForward();
+        } catch (const DatabaseError &e) {
+            message = e.message();
+            state = e.sqlState();
+        }
+    } else {
+        message = failureOf(QStringLiteral("select 1"), &state);
+    }
+    QVERIFY2(message.startsWith(kLost + QStringLiteral("esta sessão. Quando o servidor voltar, tente de novo: o módulo "
+                                                       "abre uma nova conexão sozinho.\nDetalhe (libpq): ")),
+             qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1Char('\t')), qPrintable(message));
+    QCOMPARE(state, QStringLiteral("08006"));
+    const qint64 second = backendPid();
+    QVERIFY(second != first);
+    QCOMPARE(prepared, 2);
+}
+
+// The host's connection, lost: never reset here (its session is the host's);
+// every statement says so without a word to the server, until the host
+// reconnects its handle, and then the next one runs.
+void TestDatabaseLayer::lostBorrowedConnectionIsNeverReset()
+{
+    PgConnection host = m_db->connect();
+    Database db(QStringLiteral("Data_Base"));
+    db.attach(host.get());
+    const qint64 first = backendPid();
+    terminate(*m_db, host.get());
+    const QString hostAdvice = QStringLiteral("a sessão do sistema. A conexão é a do sistema (ERP), que o módulo não reabre "
+                                              "por conta própria: quando o servidor voltar, reconecte-se no sistema");
+    const QString once = failureOf(QStringLiteral("select 1"));
+    QVERIFY2(once.startsWith(kLost + hostAdvice), qPrintable(once));
+    QVERIFY2(once.contains(QStringLiteral("Detalhe (libpq): ")), qPrintable(once));
+    const QString again = failureOf(QStringLiteral("select 1"));
+    QVERIFY2(again.startsWith(kLost + hostAdvice) && !again.contains(QStringLiteral("no connection")), qPrintable(again));
+    QCOMPARE(PQstatus(host.get()), CONNECTION_BAD);   // untouched by the layer
+    QVERIFY(db.isAttached());
+    PQreset(host.get());                              // the host reconnects
+    QCOMPARE(PQstatus(host.get()), CONNECTION_OK);
+    QVERIFY(backendPid() != first);
+}
+
+// A real server stopped under an open connection of the layer's own, then
+// started again: the statement in between says what happened, a statement
+// while it is down says it cannot connect, and the first one after works.
+void TestDatabaseLayer::stoppedServerThenBackAgain()
+{
+    const QString script = qEnvironmentVariable("CONSUMO_SOURCE_DIR") + QStringLiteral("/scripts/pg-cluster.sh");
+    QTemporaryDir base(QDir::tempPath() + QStringLiteral("/consumo-parado-XXXXXX"));
+    QVERIFY(base.isValid());
+    // The server runs as its own system user when the suite runs as root.
+    QVERIFY(QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    const QString folder = base.filePath(QStringLiteral("pg"));
+    const auto cluster = [&](const QString &command) {
+        QProcess p;
+        p.start(QStringLiteral("bash"), {script, command, folder});
+        if (!p.waitForFinished(180000) || p.exitCode() != 0)
+            qWarning("pg-cluster.sh %s: %s", qPrintable(command), p.readAllStandardError().constData());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    QVERIFY(cluster(QStringLiteral("start")));
+    const auto stop = qScopeGuard([&] { cluster(QStringLiteral("stop")); });
+    Database db(QStringLiteral("Data_Base"));
+    db.setParamsText(QStringLiteral("SERVER NAME=host=%1 port=5439 dbname=postgres user=postgres\r\n").arg(folder));
+    QVERIFY(backendPid() > 0);
+
+    QVERIFY(cluster(QStringLiteral("stop")));
+    const QString lost = failureOf(QStringLiteral("select 1"));
+    QVERIFY2(lost.startsWith(kLost + QStringLiteral("esta sessão.")), qPrintable(lost));
+    QVERIFY2(!lost.contains(QLatin1Char('\t')), qPrintable(lost));
+    const QString down = failureOf(QStringLiteral("select 1"));
+    QVERIFY2(down.startsWith(QStringLiteral("Não foi possível conectar ao banco de dados: confira se o servidor está no ar")),
+             qPrintable(down));
+
+    QVERIFY(cluster(QStringLiteral("start")));
+    QVERIFY(backendPid() > 0);
+}

@@ -2,6 +2,7 @@
 // for each kind of message, the technical text it copies, how it closes, and
 // what happens where no window can be shown.
 #include "base/DatabaseError.h"
+#include "data/Query.h"
 #include "data/TDataModule_Library.h"
 #include "base/DisplayCheck.h"
 #include "errors/ErrorTranslation.h"
@@ -17,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -87,6 +89,8 @@ private slots:
     void escapeOnTheOpenMenuClosesTheMenuOnly();
     void withoutDisplayWritesToStandardError();
     void failureInAReportFormReachesTheDialog();
+    void dialogShowsItsTitle();
+    void lostHostConnectionInAReportForm();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -322,6 +326,72 @@ void TestErrorDialog::failureInAReportFormReachesTheDialog()
     }
     QTest::mouseClick(form.sairButton(), Qt::LeftButton);
     QVERIFY(!form.isVisible());
+}
+
+void TestErrorDialog::dialogShowsItsTitle()
+{
+    // Frameless, so the window manager shows no title: the dialog shows its own.
+    TF_Erro *dialog = m_module->F_Erro();
+    QString title;
+    bool shown = false;
+    whenModal([&](QWidget *w) {
+        auto *erro = qobject_cast<TF_Erro *>(w);
+        QVERIFY(erro);
+        title = erro->titleLabel()->text();
+        shown = erro->titleLabel()->isVisible() && erro->titleLabel()->geometry().intersects(erro->rect())
+                && !erro->titleLabel()->geometry().intersects(erro->memo()->geometry());
+        erro->okButton()->click();
+    });
+    dialog->Translate(QStringLiteral("Falha qualquer"));
+    QCOMPARE(title, QStringLiteral("Mensagem"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Mensagem"));
+    QVERIFY(shown);
+}
+
+// The form open, the host's session ended by the server, "Visualiza": the
+// user reads what happened and what to do, in Portuguese, as often as they
+// try, never "no connection to the server"; the module leaves the host's
+// handle alone, and once the host has reconnected it the next run works.
+void TestErrorDialog::lostHostConnectionInAReportForm()
+{
+    PgConnPtr host = m_db->connect();
+    TestDatabase::exec(host.get(), QStringLiteral("SET ROLE karvo_user; SELECT pkg_karvo.set_empresa(1)"));
+    Database &db = m_module->dataModule()->Database1();
+    db.detach();
+    db.attach(host.get());
+    int runs = 0;
+    TF_Print_Form form(nullptr, [&](QObject *) {
+        ++runs;
+        Query q;
+        q.setSql(QStringLiteral("select 1 um"));
+        q.open();
+    });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TestDatabase::exec(m_db->connect().get(),
+                       QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(host.get())));
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const auto seen = closeWhatShows();
+        QTest::mouseClick(form.visualizaButton(), Qt::LeftButton);
+        QCOMPARE(runs, attempt);
+        QCOMPARE(seen->window, QStringLiteral("erro"));
+        QVERIFY2(seen->memo.startsWith(QStringLiteral("A conexão com o banco de dados caiu: o servidor foi parado ou "
+                                                      "encerrou a sessão do sistema."))
+                     && seen->memo.contains(QStringLiteral("reconecte-se no sistema")),
+                 qPrintable(seen->memo));
+        QVERIFY2(!seen->memo.contains(QLatin1Char('\t')) && !seen->memo.contains(QStringLiteral("no connection")),
+                 qPrintable(seen->memo));
+    }
+    QCOMPARE(PQstatus(host.get()), CONNECTION_BAD);
+    PQreset(host.get());   // the host reconnects
+    TestDatabase::exec(host.get(), QStringLiteral("SET ROLE karvo_user; SELECT pkg_karvo.set_empresa(1)"));
+    {
+        consumo::test::ModalSentinel sentinel;
+        QTest::mouseClick(form.visualizaButton(), Qt::LeftButton);
+        QCOMPARE(runs, 3);
+        QVERIFY(!sentinel.sawWindow());
+    }
+    db.detach();
 }
 
 QTEST_MAIN(TestErrorDialog)

@@ -33,9 +33,11 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cups/cups.h>
+#include <sys/stat.h>
 
 using namespace consumo;
 using consumo::test::layoutRows;
@@ -215,6 +217,9 @@ private slots:
     void jobNotTakenIsAFailure_data();
     void jobNotTakenIsAFailure();
     void printToFileProposesTitleAndLastFolder();
+    void printToFileGoesThroughTheSafeWriter_data();
+    void printToFileGoesThroughTheSafeWriter();
+    void stoppedQueueKeepsTheJobAndSaysSo();
     void previewPrintsStartWithAllPages();
 
 private:
@@ -376,7 +381,11 @@ void TestPrinting::jobNotTakenIsAFailure_data()
     QTest::addColumn<QString>("queue");
     QTest::addColumn<bool>("stopServer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("a queue refusing jobs") << "Recusa" << false << "a fila de impressão \"Recusa\" não aceitou o trabalho";
+    QTest::newRow("a queue refusing jobs") << "Recusa" << false
+                                           << "a fila de impressão \"Recusa\" não aceitou o trabalho: ela está fechada "
+                                              "para novos trabalhos (motivo informado pelo servidor: \"fila fechada "
+                                              "para testes\"). Escolha outra impressora, ou peça ao administrador que "
+                                              "reabra a fila, e imprima de novo.";
     QTest::newRow("the server stopped") << "PDF" << true << "não foi possível falar com o servidor de impressão";
 }
 
@@ -386,6 +395,13 @@ void TestPrinting::jobNotTakenIsAFailure()
     QFETCH(bool, stopServer);
     QFETCH(QString, message);
     Fixture f;
+    if (queue == QLatin1String("Recusa")) {
+        // The reason the administrator gave: the print server forgets it
+        // when it restarts, as a test here makes it do.
+        QProcess reject;
+        reject.start(QStringLiteral("cupsreject"), {QStringLiteral("-r"), QStringLiteral("fila fechada para testes"), queue});
+        QVERIFY(reject.waitForFinished(60000) && reject.exitCode() == 0);
+    }
     const QStringList before = outFiles();
     consumo::test::CapturedMessages captured;
     consumo::test::whenModal([&](QWidget *w) {
@@ -403,8 +419,131 @@ void TestPrinting::jobNotTakenIsAFailure()
     QVERIFY2(captured.messages.first().startsWith(QStringLiteral("O relatório não foi impresso: ")),
              qPrintable(captured.messages.first()));
     QVERIFY2(captured.messages.first().contains(message), qPrintable(captured.messages.first()));
+    // One sentence end each, never the server's own full stop doubled.
+    QVERIFY2(!captured.messages.first().contains(QStringLiteral(".)")) && !captured.messages.first().contains(QStringLiteral("..")),
+             qPrintable(captured.messages.first()));
+    QVERIFY2(captured.messages.first().endsWith(QStringLiteral("imprima de novo.")), qPrintable(captured.messages.first()));
     QCOMPARE(activeJobs(), 0);
     QCOMPARE(outFiles(), before);
+}
+
+void TestPrinting::stoppedQueueKeepsTheJobAndSaysSo()
+{
+    // The queue stopped by its administrator takes the job and holds it: the
+    // user is told, the job is there, nothing came out yet.
+    const auto lp = [](const QString &program, const QStringList &arguments) {
+        QProcess p;
+        p.start(program, arguments);
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    };
+    QVERIFY(lp(QStringLiteral("cupsdisable"), {QStringLiteral("-r"), QStringLiteral("fila parada para testes"), QStringLiteral("PDF")}));
+    const auto restart = qScopeGuard([&] {
+        lp(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("PDF")});
+        lp(QStringLiteral("cupsenable"), {QStringLiteral("PDF")});
+    });
+    Fixture f;
+    const QStringList before = outFiles();
+    DisplayCheck::setWindowsOnAnyPlatform(true);
+    consumo::test::CapturedMessages captured;
+    QString told;
+    QString title;
+    consumo::test::whenModal([&](QWidget *w) {
+        consumo::test::whenModalOtherThan(w, [&](QWidget *box) {
+            if (auto *message = qobject_cast<QMessageBox *>(box)) {
+                told = message->text();
+                title = message->windowTitle();
+            }
+            box->close();
+        });
+        clickPrint(w);
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    ExceptionBoundary::run([&] { QVERIFY(ReportPrinter::print(f.report, printer, nullptr)); });
+    DisplayCheck::setWindowsOnAnyPlatform(false);
+    QVERIFY2(captured.messages.isEmpty(), qPrintable(captured.messages.join(QLatin1Char('\n'))));
+    QVERIFY2(told.contains(QStringLiteral("à fila de impressão \"PDF\", mas a fila está parada (motivo informado pelo "
+                                          "servidor: \"fila parada para testes\")"))
+                 && told.contains(QStringLiteral("fica guardado na fila")) && told.contains(QStringLiteral("reative a fila")),
+             qPrintable(told));
+    QCOMPARE(title, QStringLiteral("Impressão"));
+    QCOMPARE(activeJobs(), 1);
+    QCOMPARE(outFiles(), before);
+}
+
+void TestPrinting::printToFileGoesThroughTheSafeWriter_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");   // empty: written
+    QTest::newRow("an earlier file replaced whole") << "earlier" << "";
+    QTest::newRow("a link to another file") << "link" << "link simbólico";
+    QTest::newRow("a dangling link") << "dangling" << "link simbólico";
+    QTest::newRow("a FIFO") << "fifo" << "FIFO";
+}
+
+// Print to file from the print dialog: the file is complete or not there,
+// never written (nor created, nor opened) through a link or into a FIFO; a
+// refused name is told in the dialog, which stays open for another.
+void TestPrinting::printToFileGoesThroughTheSafeWriter()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    Fixture f;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("saida.pdf"));
+    const QString other = dir.filePath(QStringLiteral("outro"));
+    QFile otherFile(other);
+    QVERIFY(otherFile.open(QIODevice::WriteOnly) && otherFile.write("intocado") == 8);
+    otherFile.close();
+    const QString planted = dir.filePath(QStringLiteral("plantado"));
+    QStringList expected{QStringLiteral("outro"), QStringLiteral("saida.pdf")};
+    if (kind == QLatin1String("earlier")) {
+        QFile earlier(target);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("anterior") == 8);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(other, target));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(planted, target));
+    } else {
+        QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0666) == 0);
+    }
+    DisplayCheck::setWindowsOnAnyPlatform(true);
+    consumo::test::CapturedMessages captured;
+    QString told;
+    consumo::test::whenModal([&](QWidget *w) {
+        auto *printers = child<QComboBox>(w, "printers");
+        printers->setCurrentIndex(printers->count() - 1); // print to file
+        child<QLineEdit>(w, "filename")->setText(target);
+        // The dialog asks before it names an existing file (the user says
+        // yes), or tells why it cannot (the user gives up).
+        consumo::test::whenModalOtherThan(w, [&, w](QWidget *box) {
+            auto *message = qobject_cast<QMessageBox *>(box);
+            if (QAbstractButton *yes = message ? message->button(QMessageBox::Yes) : nullptr) {
+                yes->click();
+                return;
+            }
+            told = message ? message->text() : QString();
+            box->close();
+            w->close();
+        });
+        clickPrint(w);
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    bool printed = false;
+    ExceptionBoundary::run([&] { printed = ReportPrinter::print(f.report, printer, nullptr); });
+    DisplayCheck::setWindowsOnAnyPlatform(false);
+    QVERIFY2(captured.messages.isEmpty(), qPrintable(captured.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+             expected);
+    QFile untouched(other);
+    QVERIFY(untouched.open(QIODevice::ReadOnly));
+    QCOMPARE(untouched.readAll(), QByteArray("intocado"));
+    if (refusal.isEmpty()) {
+        QVERIFY(printed);
+        QCOMPARE(readPdf(target).texts, m_expected.texts);
+    } else {
+        QVERIFY(!printed);
+        QVERIFY2(told.contains(target) && told.contains(refusal), qPrintable(told));
+    }
 }
 
 void TestPrinting::printToFileProposesTitleAndLastFolder()
