@@ -167,12 +167,7 @@ void PageViewer::setContinuous(bool on)
     if (on == m_continuous)
         return;
     m_continuous = on;
-    m_images.clear();
-    updateScrollBars();
-    m_settingScroll = true;
-    verticalScrollBar()->setValue(m_pageIndex < 0 ? 0 : rowTop(m_pageIndex));
-    m_settingScroll = false;
-    viewport()->update();
+    rearrange();
 }
 
 void PageViewer::setTwoPages(bool on)
@@ -180,13 +175,20 @@ void PageViewer::setTwoPages(bool on)
     if (on == m_twoPages)
         return;
     m_twoPages = on;
+    rearrange();
+    emitStatus();
+}
+
+// The pages are placed anew: images drawn for the old arrangement are dropped
+// and the page shown stays at the top.
+void PageViewer::rearrange()
+{
     m_images.clear();
     updateScrollBars();
     m_settingScroll = true;
     verticalScrollBar()->setValue(m_pageIndex < 0 ? 0 : rowTop(m_pageIndex));
     m_settingScroll = false;
     viewport()->update();
-    emitStatus();
 }
 
 int PageViewer::rowCount() const

@@ -92,6 +92,7 @@ private:
     qreal pixelsPerMm() const;
     QSize pageSize() const;   // px at the current zoom
     void updateScrollBars();
+    void rearrange();
 
     PagedDocument *m_document = nullptr;
     int m_pageIndex = -1;
