@@ -68,7 +68,7 @@ CREATE OR REPLACE FUNCTION karvo.limpa_sessoes_encerradas()
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   -- rows removed from each table per call: a few milliseconds of work
-  c_limite CONSTANT pg_catalog.int4 := 1000;
+  c_limite CONSTANT pg_catalog.int4 := 500;
   v_tabela pg_catalog.text;
 BEGIN
   -- The backend records are otherwise read once per transaction: a session that

@@ -323,7 +323,7 @@ void TestErpServer::purgeSkipsForeignIdsAndRemovesStaleOnes()
 }
 
 // Rows an ended session left are removed a bounded number at a time: each
-// session's first write takes at most 1 000 from each table, two sessions
+// session's first write takes at most 500 from each table, two sessions
 // purging at once share the rows without waiting for each other, and later
 // first writes take the rest. Both sessions are ERP users with no rights on
 // the tables behind the views.
@@ -331,9 +331,9 @@ void TestErpServer::purgeTakesABoundedShareAndNeverWaits()
 {
     const QString stale = QStringLiteral("12345678.2");
     m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
-                              "SELECT '%1', 1, g FROM generate_series(1, 2500) g; "
+                              "SELECT '%1', 1, g FROM generate_series(1, 1250) g; "
                               "INSERT INTO karvo.karvo_session_sessao (sessao, name, n_value) "
-                              "SELECT '%1', '*BDE*X', g FROM generate_series(1, 2500) g").arg(stale));
+                              "SELECT '%1', '*BDE*X', g FROM generate_series(1, 1250) g").arg(stale));
     const QString left = QStringLiteral(
         "SELECT (SELECT count(*) FROM karvo.clausula_in_sessao WHERE sessao = '%1') || '/' || "
         "(SELECT count(*) FROM karvo.karvo_session_sessao WHERE sessao = '%1')").arg(stale);
@@ -342,15 +342,15 @@ void TestErpServer::purgeTakesABoundedShareAndNeverWaits()
     PgConnPtr a = connectAsClient();
     TestDatabase::exec(a.get(), QStringLiteral("BEGIN"));
     write(a.get(), kScratchList, "1");
-    QCOMPARE(m_db->scalar(left), QStringLiteral("2500/2500"));
+    QCOMPARE(m_db->scalar(left), QStringLiteral("1250/1250"));
     // B passes A's rows over instead of waiting (it would fail on the lock
     // timeout) and takes its own share of the others.
     PgConnPtr b = connectAsClient();
     TestDatabase::exec(b.get(), QStringLiteral("SET lock_timeout = '3s'"));
     write(b.get(), kSessionRows, "2");
-    QCOMPARE(m_db->scalar(left), QStringLiteral("1500/1500"));
+    QCOMPARE(m_db->scalar(left), QStringLiteral("750/750"));
     TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
-    QCOMPARE(m_db->scalar(left), QStringLiteral("500/500"));
+    QCOMPARE(m_db->scalar(left), QStringLiteral("250/250"));
 
     // A later session's first write takes the rest; every session still sees
     // exactly its own rows.
