@@ -7,9 +7,10 @@
 #            report over the whole demo span against the same over a few days
 #   codes    a CSV run with 10 000 cost-object lines against the same report with
 #            a short list or none
-#   purge    the first write of a new session while other live sessions hold
-#            10 000 scratch rows each, against the same with no other session
-#            (each side the median of five new sessions)
+#   purge    the first write of a new session right after other sessions wrote
+#            10 000 scratch rows each (alive) and right after they ended,
+#            against the same write with no other session's rows (the median
+#            of five new sessions), in each round from an empty list
 #   CONSUMO_BENCH_PARTS   the parts to run (default "memory codes purge")
 set -euo pipefail
 parts=" ${CONSUMO_BENCH_PARTS:-memory codes purge} "
@@ -89,20 +90,55 @@ SQL
 }
 if wants purge; then
 sessions=${CONSUMO_BENCH_SESSIONS:-100}
-# the median of five new sessions' first writes: one new backend's time is noisy
-first_writes() { for _ in 1 2 3 4 5; do first_write; done | sort -g | sed -n 3p; }
+# five new sessions' first writes, one a line
+first_writes() { for _ in 1 2 3 4 5; do first_write; done | sort -g; }
+# the number of line $1 of the lines read
+nth() { sed -n "$1p"; }
+ratio() { echo "$1 / $2" | bc -l; }
+# shared buffers (hit + read) a new session's first write touches, the statement
+# and what its default runs, planning apart: the work, whatever the load
+first_write_buffers() {
+  psql -X -At -d consumo_bench -c "EXPLAIN (ANALYZE, BUFFERS, COSTS OFF, TIMING OFF) INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1)" |
+    awk '/Buffers:/ { n = 0; for (i = 1; i <= NF; i++) if ($i ~ /^(hit|read)=/) { split($i, kv, "="); n += kv[2] } print n; exit }'
+}
+backends() { psql -X -At -d consumo_bench -c "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'consumo_bench_holder'"; }
 first_write >/dev/null   # not counted: the server's caches
-alone=(); for _ in 1 2 3; do alone+=("$(first_writes)"); done
-for _ in $(seq 1 "$sessions"); do
-  psql -X -q -d consumo_bench -c "INSERT INTO karvo.clausula_in (chave, numero) SELECT 1, g FROM generate_series(1, 10000) g" \
-       -c "SELECT pg_sleep(3600)" >/dev/null 2>&1 &
-  holders+=($!)
+live_med=(); live_max=(); ended_med=(); ended_max=(); ended_first=(); alone_ms=(); buffers=()
+for _ in 1 2 3; do
+  # each round from an empty list, its peer measured first
+  psql -X -q -d consumo_bench -c "TRUNCATE karvo.clausula_in_sessao, karvo.karvo_session_sessao"
+  alone=$(first_writes | nth 3); alone_ms+=("$alone"); b_alone=$(first_write_buffers)
+  holders=()
+  for _ in $(seq 1 "$sessions"); do
+    PGAPPNAME=consumo_bench_holder psql -X -q -d consumo_bench \
+      -c "INSERT INTO karvo.clausula_in (chave, numero) SELECT 1, g FROM generate_series(1, 10000) g" \
+      -c "SELECT pg_sleep(3600)" >/dev/null 2>&1 &
+    holders+=($!)
+  done
+  until [ "$(psql -X -At -d consumo_bench -c "SELECT count(DISTINCT sessao) FROM karvo.clausula_in_sessao")" -ge "$sessions" ]; do
+    sleep 0.2
+  done
+  # right after the others wrote, with them alive
+  w=$(first_writes); live_med+=("$(ratio "$(nth 3 <<<"$w")" "$alone")"); live_max+=("$(ratio "$(nth 5 <<<"$w")" "$alone")")
+  b_live=$(first_write_buffers)
+  psql -X -q -At -d consumo_bench -c "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'consumo_bench_holder'" >/dev/null
+  until [ "$(backends)" -eq 0 ]; do sleep 0.1; done
+  # right after they ended: the very first write, then five more
+  ended_first+=("$(ratio "$(first_write)" "$alone")")
+  b_ended=$(first_write_buffers)
+  w=$(first_writes); ended_med+=("$(ratio "$(nth 3 <<<"$w")" "$alone")"); ended_max+=("$(ratio "$(nth 5 <<<"$w")" "$alone")")
+  buffers+=("$b_alone/$b_live/$b_ended")
+  for p in "${holders[@]}"; do wait "$p" 2>/dev/null || true; done
+  holders=()
 done
-until [ "$(psql -X -At -d consumo_bench -c "SELECT count(DISTINCT sessao) FROM karvo.clausula_in_sessao")" -ge "$sessions" ]; do
-  sleep 1
-done
-first_write >/dev/null
-ratios=()
-for i in 0 1 2; do ratios+=("$(echo "$(first_writes) / ${alone[$i]}" | bc -l)"); done
-echo "purge: first write with $sessions live sessions of 10000 rows each against none (alone ${alone[*]} ms): ratio $(mmm "${ratios[@]}")"
+left=$(psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao")
+echo "purge: first write alone (median of five new sessions, ms per round): ${alone_ms[*]}"
+echo "purge: $sessions live sessions of 10000 rows each just written, median of five first writes / alone: $(mmm "${live_med[@]}")"
+echo "purge: the same, slowest of the five / alone: $(mmm "${live_max[@]}")"
+echo "purge: just after they ended, the very first write / alone: $(mmm "${ended_first[@]}")"
+echo "purge: just after they ended, median of the next five / alone: $(mmm "${ended_med[@]}")"
+echo "purge: the same, slowest of the five / alone: $(mmm "${ended_max[@]}")"
+echo "purge: shared buffers of one first write per round, alone / others alive / just after they ended: ${buffers[*]}"
+echo "purge: stale rows left after the last round: $left"
+machine
 fi

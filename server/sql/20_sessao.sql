@@ -26,6 +26,10 @@ CREATE TABLE IF NOT EXISTS karvo.clausula_in_sessao (
   caracter varchar(4000)
 );
 CREATE INDEX IF NOT EXISTS clausula_in_sessao_ix ON karvo.clausula_in_sessao (sessao, chave);
+-- The purge leaves dead index entries that the search for session ids walks
+-- over; vacuum them after a fixed number of removed rows, not a fifth of the
+-- table, which a million rows of ended sessions would make hundreds of purges.
+ALTER TABLE karvo.clausula_in_sessao SET (autovacuum_vacuum_threshold = 10000, autovacuum_vacuum_scale_factor = 0);
 
 -- Id of a database session: backend pid plus backend start time (a pid alone is
 -- reused by later sessions), the start as microseconds since the epoch so that
@@ -47,18 +51,24 @@ RETURNS text LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, 
     FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a;
 $$;
 
--- Removes the rows of sessions that have ended. The session ids in the table
--- are read one by one down the index (one probe per session, however many rows
--- each holds), so the purge costs what the sessions number and what is stale,
--- not every live session's rows. Only an id of this server's form (pid.start)
--- whose backend is gone is stale; any other id is never one of this server's
--- sessions and is left alone, never read as a number. The stale ids reach the
--- rows as an array, an index condition, so no live session's rows are read. A
--- row stays while a backend with its pid runs whose start cannot be read; rows
--- another session has locked are left for a later purge instead of waiting.
+-- Removes rows of sessions that have ended, at most a fixed number from each
+-- table per call: the first write of a session pays for a bounded share of what
+-- ended sessions left, whatever their number, and later sessions' first writes
+-- take the rest. The session ids in the table are read one by one down the index
+-- (one probe per session, however many rows each holds), so finding the stale
+-- ones costs what the sessions number, not every live session's rows. Only an
+-- id of this server's form (pid.start) whose backend is gone is stale; any other
+-- id is never one of this server's sessions and is left alone, never read as a
+-- number. The stale ids reach the rows as an array, an index condition, so no
+-- live session's rows are read. A row stays while a backend with its pid runs
+-- whose start cannot be read; rows another session has locked (another purge
+-- in progress) are passed over, never waited for, and the limit counts only the
+-- rows this call takes.
 CREATE OR REPLACE FUNCTION karvo.limpa_sessoes_encerradas()
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
+  -- rows removed from each table per call: a few milliseconds of work
+  c_limite CONSTANT pg_catalog.int4 := 500;
   v_tabela pg_catalog.text;
 BEGIN
   -- The backend records are otherwise read once per transaction: a session that
@@ -89,7 +99,8 @@ BEGIN
       DELETE FROM karvo.%1$I s
        WHERE s.ctid IN (SELECT x.ctid FROM karvo.%1$I x
                          WHERE x.sessao = ANY (ARRAY(SELECT e.sessao FROM encerradas e))
-                           FOR UPDATE SKIP LOCKED)$q$, v_tabela);
+                         LIMIT %2$s
+                           FOR UPDATE SKIP LOCKED)$q$, v_tabela, c_limite);
   END LOOP;
 END
 $$;

@@ -92,6 +92,7 @@ private slots:
     void rowsOfEndedSessionsArePurged();
     void purgeSkipsForeignIdsAndRemovesStaleOnes_data();
     void purgeSkipsForeignIdsAndRemovesStaleOnes();
+    void purgeTakesABoundedShareAndNeverWaits();
     void scratchListTakesDatesAndTextUnderTheRole();
 
     void serverFunction_data();
@@ -319,6 +320,50 @@ void TestErpServer::purgeSkipsForeignIdsAndRemovesStaleOnes()
     TestDatabase::exec(fresh.get(), QString::fromLatin1(kScratchList.clear));
     TestDatabase::exec(fresh.get(), QString::fromLatin1(kSessionRows.clear));
     TestDatabase::exec(live.get(), QString::fromLatin1(kScratchList.clear));
+}
+
+// Rows an ended session left are removed a bounded number at a time: each
+// session's first write takes at most 500 from each table, two sessions
+// purging at once share the rows without waiting for each other, and later
+// first writes take the rest. Both sessions are ERP users with no rights on
+// the tables behind the views.
+void TestErpServer::purgeTakesABoundedShareAndNeverWaits()
+{
+    const QString stale = QStringLiteral("12345678.2");
+    m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
+                              "SELECT '%1', 1, g FROM generate_series(1, 1250) g; "
+                              "INSERT INTO karvo.karvo_session_sessao (sessao, name, n_value) "
+                              "SELECT '%1', '*BDE*X', g FROM generate_series(1, 1250) g").arg(stale));
+    const QString left = QStringLiteral(
+        "SELECT (SELECT count(*) FROM karvo.clausula_in_sessao WHERE sessao = '%1') || '/' || "
+        "(SELECT count(*) FROM karvo.karvo_session_sessao WHERE sessao = '%1')").arg(stale);
+
+    // A purges inside an open transaction and holds the rows it took.
+    PgConnPtr a = connectAsClient();
+    TestDatabase::exec(a.get(), QStringLiteral("BEGIN"));
+    write(a.get(), kScratchList, "1");
+    QCOMPARE(m_db->scalar(left), QStringLiteral("1250/1250"));
+    // B passes A's rows over instead of waiting (it would fail on the lock
+    // timeout) and takes its own share of the others.
+    PgConnPtr b = connectAsClient();
+    TestDatabase::exec(b.get(), QStringLiteral("SET lock_timeout = '3s'"));
+    write(b.get(), kSessionRows, "2");
+    QCOMPARE(m_db->scalar(left), QStringLiteral("750/750"));
+    TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
+    QCOMPARE(m_db->scalar(left), QStringLiteral("250/250"));
+
+    // A later session's first write takes the rest; every session still sees
+    // exactly its own rows.
+    PgConnPtr c = connectAsClient();
+    write(c.get(), kScratchList, "3");
+    QCOMPARE(m_db->scalar(left), QStringLiteral("0/0"));
+    QCOMPARE(read(a.get(), kScratchList), QStringLiteral("1"));
+    QCOMPARE(read(b.get(), kScratchList), QString());
+    QCOMPARE(read(b.get(), kSessionRows), QStringLiteral("2"));
+    QCOMPARE(read(c.get(), kScratchList), QStringLiteral("3"));
+    TestDatabase::exec(a.get(), QString::fromLatin1(kScratchList.clear));
+    TestDatabase::exec(b.get(), QString::fromLatin1(kSessionRows.clear));
+    TestDatabase::exec(c.get(), QString::fromLatin1(kScratchList.clear));
 }
 
 void TestErpServer::scratchListTakesDatesAndTextUnderTheRole()
