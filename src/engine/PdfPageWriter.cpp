@@ -310,15 +310,27 @@ void PdfPageWriter::text(const PageItem &item)
     const QRectF r = toDevice(item.rect);
     if (item.background.isValid())
         fill(r, item.background);
-    if (item.wordWrap || item.text.isEmpty()) {
-        if (!item.text.isEmpty())
-            laidOutText(item);
+    // Line breaks as QPainter::drawText shows them (PageRenderer): a space
+    // in a single line, a break where the text wraps; a carriage return a
+    // space. The text reads as it shows.
+    QString shown = item.text;
+    if (shown.contains(u'\n') || shown.contains(u'\r')) {
+        for (QChar &c : shown) {
+            if (c == u'\r' || (c == u'\n' && !item.wordWrap))
+                c = u' ';
+            else if (c == u'\n')
+                c = QChar::LineSeparator;
+        }
+    }
+    if (item.wordWrap || shown.isEmpty()) {
+        if (!shown.isEmpty())
+            laidOutText(item, shown);
         return;
     }
     Face &f = face(item.font);
-    const Shaped &shaped = shape(f, item.text);
+    const Shaped &shaped = shape(f, shown);
     if (!shaped.fits) {
-        laidOutText(item);
+        laidOutText(item, shown);
         return;
     }
     qreal x = r.left();
@@ -336,7 +348,7 @@ void PdfPageWriter::text(const PageItem &item)
     }
     // A glyph a character (no cluster list: see glyphs()).
     glyphs(*f.pdf, f.raw.pixelSize(), baseline, shaped.glyphs.constData(), shaped.positions.constData(),
-           shaped.glyphs.size(), item.text, nullptr);
+           shaped.glyphs.size(), shown, nullptr);
     if (clip) {
         endText();
         m_content += "Q\n";
@@ -363,11 +375,10 @@ quint64 glyphKey(quint32 id, const QPointF &at)
 // Text the glyph lookup cannot place alone (wrapped, shaped, or needing
 // other fonts for some characters): laid out by Qt as QPainter::drawText
 // would, each glyph tied to the characters it shows.
-void PdfPageWriter::laidOutText(const PageItem &item)
+void PdfPageWriter::laidOutText(const PageItem &item, const QString &text)
 {
     static thread_local DeviceAt600 device;
     const QRectF box = toDevice(item.rect);
-    const QString &text = item.text;
     QTextLayout layout(text, item.font, device.device());
     QTextOption option(item.alignment & Qt::AlignHorizontal_Mask);
     option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);

@@ -48,7 +48,8 @@ private:
     PdfFont *pdfFont(const QRawFont &raw);
     const Shaped &shape(Face &face, const QString &text);
     void text(const PageItem &item);
-    void laidOutText(const PageItem &item);
+    // text: the item's text with its line breaks as they show.
+    void laidOutText(const PageItem &item, const QString &text);
     // textFont, textSize: the item's own face, for text that its glyphs'
     // face cannot carry.
     void glyphRun(const QGlyphRun &run, const QPointF &origin, const QString &text, const int *clusterOf,
