@@ -382,11 +382,7 @@ void TestCli::layouts()
     const QString after = printDirectly(filter, m_dir.filePath(layout + QStringLiteral("-after.pdf")));
     const QString printed = test::pdfText(cliPdf);
     QVERIFY(!printed.isEmpty());
-    // The printer's PDF engine copies a control character of a name (the
-    // fixture's line break) as a blank, the program's own PDF as the character
-    // itself: the same words in the same order, with blanks taken as one.
-    const QString words = printed.simplified();
-    QCOMPARE(words, words == before.simplified() ? before.simplified() : after.simplified());
+    QCOMPARE(printed, printed == before ? before : after);
 
     // The rows of the statement the run opened for the filter.
     o = run(arguments + QStringList{QStringLiteral("--saida"), cliCsv});
