@@ -36,7 +36,7 @@ done
 say "building the packages"
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target consumo-relatorio consumo_objeto_custo consumo_host \
-  consumo-relatorio-manual-page consumo-changelog >/dev/null
+  consumo-relatorio-manual-page consumo-relatorio-servidor-manual-page consumo-changelog >/dev/null
 rm -f "$build"/consumo-objeto-custo*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 one_deb() {
