@@ -91,6 +91,11 @@ private slots:
 
 private:
     Outcome run(const QStringList &arguments, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
+    // A session of the test's own holding the table the report reads, so the
+    // program's statement waits until it is ended or cancelled.
+    test::PgConnPtr holdRequisitionItems();
+    // How many sessions named application waits on a lock, seen from observer.
+    static int waitingOnLock(PGconn *observer, const QString &application);
     // The run's print path for the filter, as the form prints, to a PDF file.
     QString printDirectly(const ReportFilter &filter, const QString &path, QString *layout = nullptr);
 
@@ -748,6 +753,21 @@ void TestCli::settingsNeverQuoted()
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("r.csv"))));
 }
 
+test::PgConnPtr TestCli::holdRequisitionItems()
+{
+    test::PgConnPtr holder = m_fx->db().connect();
+    test::TestDatabase::exec(holder.get(), QStringLiteral("BEGIN; LOCK TABLE karvo_mat.item_requisicao IN ACCESS EXCLUSIVE MODE"));
+    return holder;
+}
+
+int TestCli::waitingOnLock(PGconn *observer, const QString &application)
+{
+    return test::TestDatabase::scalar(observer, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = '%1' "
+                                                               "AND wait_event_type = 'Lock'")
+                                                    .arg(application))
+        .toInt();
+}
+
 // The server ends the program's session while its statement waits: the
 // message says so in Portuguese and what to do, libpq's text follows as
 // detail without its tab indents; nothing is written.
@@ -755,8 +775,7 @@ void TestCli::lostConnectionIsTold()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("rel.csv"));
-    test::PgConnPtr holder = m_fx->db().connect();
-    test::TestDatabase::exec(holder.get(), QStringLiteral("BEGIN; LOCK TABLE karvo_mat.item_requisicao IN ACCESS EXCLUSIVE MODE"));
+    test::PgConnPtr holder = holdRequisitionItems();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
@@ -767,11 +786,7 @@ void TestCli::lostConnectionIsTold()
                    QStringLiteral("31/03/2026"), QStringLiteral("--saida"), target});
     test::PgConnPtr admin = m_fx->db().connect();
     // Its statement waits on the lock: then its session is ended.
-    QVERIFY(QTest::qWaitFor([&] {
-        return test::TestDatabase::scalar(admin.get(), QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                                                      "application_name = 'perdido' AND wait_event_type = 'Lock'"))
-               == QLatin1String("1");
-    }, 60000));
+    QTRY_COMPARE_WITH_TIMEOUT(waitingOnLock(admin.get(), QStringLiteral("perdido")), 1, 60000);
     test::TestDatabase::exec(admin.get(), QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
                                                          "WHERE application_name = 'perdido'"));
     QVERIFY(process.waitForFinished(120000));
@@ -826,10 +841,7 @@ void TestCli::interruptedRunLeavesNothing()
 {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("rel.csv"));
-    // The test's own session holds the table the report reads, so the
-    // program's statement waits until it is cancelled.
-    test::PgConnPtr holder = m_fx->db().connect();
-    test::TestDatabase::exec(holder.get(), QStringLiteral("BEGIN; LOCK TABLE karvo_mat.item_requisicao IN ACCESS EXCLUSIVE MODE"));
+    test::PgConnPtr holder = holdRequisitionItems();
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -842,12 +854,7 @@ void TestCli::interruptedRunLeavesNothing()
     // report role, which cannot see another user's wait events, and the
     // holder's open transaction would keep one snapshot of the activity.
     test::PgConnPtr observer = m_fx->db().connect();
-    const auto waiting = [&] {
-        return test::TestDatabase::scalar(observer.get(),
-                                          QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = "
-                                                         "'consumo-interrompido' AND wait_event_type = 'Lock'"))
-            .toInt();
-    };
+    const auto waiting = [&] { return waitingOnLock(observer.get(), QStringLiteral("consumo-interrompido")); };
     QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, 60000);
     QCOMPARE(entriesIn(dir.path()).size(), 1); // the private folder beside the target
     process.terminate();
