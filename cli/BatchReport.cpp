@@ -6,6 +6,7 @@
 #include "cli/OutputFile.h"
 #include "cli/Progress.h"
 #include "cli/StandardError.h"
+#include "cli/StatementListing.h"
 #include "cli/UsageError.h"
 #include "base/DatabaseError.h"
 #include "base/FileWriteError.h"
@@ -51,6 +52,10 @@ int BatchReport::run(const QStringList &arguments)
         }
         if (options.version) {
             std::printf("%s\n", CommandLine::versionText().toLocal8Bit().constData());
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? Written : Failed;
+        }
+        if (options.showSql) {
+            std::fputs(StatementListing::of(options).toLocal8Bit().constData(), stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? Written : Failed;
         }
         OutputFile output(options.output);

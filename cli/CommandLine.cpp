@@ -114,6 +114,19 @@ const QList<OptionGroup> &optionGroups()
               "File to write, by its type: .pdf the report as it would be printed; .csv or .xlsx the "
               "report's lines (the workbook holds the filter in a second sheet). Required.",
               nullptr},
+             {"mostrar-sql", nullptr, nullptr,
+              "Mostra na saída padrão a instrução que a execução enviaria ao servidor, inteira, com os "
+              "marcadores $n e os parâmetros desta execução (número, nome, tipo e valor como enviados), "
+              "num PREPARE e num EXECUTE que o psql aceita, e sai sem emitir o relatório nem gravar arquivo. "
+              "Conecta-se para validar a lista de objetos de custo, que vai como parâmetro, como numa sessão "
+              "somente leitura: nada é gravado no banco. Dispensa --saida.",
+              nullptr,
+              "Prints on the standard output the statement the run would send to the server, whole, with its "
+              "$n placeholders and this run's parameters (number, name, type and value as sent), as a PREPARE "
+              "and an EXECUTE that psql takes, and exits without making the report or writing any file. It "
+              "connects to validate the cost-object list, which goes as a parameter, as on a read-only "
+              "session: nothing is written to the database. --saida is not needed.",
+              nullptr},
              {"help", nullptr, nullptr, "Mostra esta ajuda.", nullptr, "Shows this help.", nullptr},
              {"version", nullptr, nullptr, "Mostra a versão do programa.", nullptr,
               "Shows the program's version.", nullptr},
@@ -245,7 +258,8 @@ BatchOptions CommandLine::parse(const QStringList &arguments, const QDate &today
     options.connection.service = parser.value(QStringLiteral("servico"));
     options.connection.conninfo = parser.value(QStringLiteral("conexao"));
     options.output = parser.value(QStringLiteral("saida"));
-    if (options.output.isEmpty())
+    options.showSql = parser.isSet(QStringLiteral("mostrar-sql"));
+    if (options.output.isEmpty() && !options.showSql)
         throw UsageError(QStringLiteral("Informe o arquivo a gravar com --saida ARQUIVO (.pdf, .csv ou .xlsx)."));
 
     ReportFilter &f = options.filter;

@@ -125,7 +125,7 @@ void ReportRun::bindAtOpen(Query &q)
     q.paramByName(QStringLiteral("codigo_grupo")).setDouble(now.group.value);
 }
 
-Report &ReportRun::prepare(Reading reading)
+QueryRowSource &ReportRun::stageAndBind(bool mayWrite)
 {
     const ReportFilter filter = m_sources.filter();
     setStatementTexts(filter.details);
@@ -135,8 +135,8 @@ Report &ReportRun::prepare(Reading reading)
     m_stage = CostObjectStage();
     // A session that cannot write (a hot standby, a read-only default) gets
     // the codes as a parameter instead of the scratch list.
-    const auto session = SessaoSomenteLeitura() ? CostObjectStaging::Session::ReadOnly
-                                                : CostObjectStaging::Session::Writable;
+    const auto session = mayWrite && !SessaoSomenteLeitura() ? CostObjectStaging::Session::Writable
+                                                             : CostObjectStaging::Session::ReadOnly;
     m_stage = CostObjectStaging(m_validaObjetoCusto, session).stage(filter.costObjects);
 
     writeCaptions(filter);
@@ -145,21 +145,34 @@ Report &ReportRun::prepare(Reading reading)
     const bool familySide = m_choice.query == QLatin1String("Q_Relatorio");
     QueryRowSource &pipeline = familySide ? m_pipeline1 : m_pipeline2;
     Query &q = pipeline.query();
-    Report &report = layout(m_choice.layout);
     pipeline.setAutoOpen(true);
     q.close();
     bind(q, filter, m_choice);
-    report.setLabelCaption(m_choice.costObjectLabel,
-                           filter.costObjects.isEmpty() ? ReportCaptions::allCostObjects() : m_stage.caption);
+    layout(m_choice.layout)
+        .setLabelCaption(m_choice.costObjectLabel,
+                         filter.costObjects.isEmpty() ? ReportCaptions::allCostObjects() : m_stage.caption);
+    return pipeline;
+}
+
+Report &ReportRun::prepare(Reading reading)
+{
+    QueryRowSource &pipeline = stageAndBind(true);
     if (reading == Reading::Forward) {
         // Read once by an export: never reopened by a layout.
         pipeline.setAutoOpen(false);
-        bindAtOpen(q);
-        q.openForward();
+        bindAtOpen(pipeline.query());
+        pipeline.query().openForward();
     } else {
         pipeline.open();
     }
-    return report;
+    return layout(m_choice.layout);
+}
+
+Query &ReportRun::bindWithoutWriting()
+{
+    QueryRowSource &pipeline = stageAndBind(false);
+    bindAtOpen(pipeline.query());
+    return pipeline.query();
 }
 
 QString ReportRun::documentTitle(const ReportFilter &filter)

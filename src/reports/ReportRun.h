@@ -56,6 +56,11 @@ public:
     // Statement texts, checks, staging, captions, choice and binding; opens
     // the chosen statement and returns its layout.
     Report &prepare(Reading reading = Reading::Whole);
+    // Everything prepare() does but opening: the chosen statement with every
+    // parameter bound as it would be sent. The cost-object list is validated
+    // and bound as a parameter, as on a session that cannot write, so nothing
+    // is written to the database.
+    Query &bindWithoutWriting();
     // Closes the three statements.
     void close();
 
@@ -89,6 +94,9 @@ private:
     void writeCaptions(const ReportFilter &filter);
     void bind(Query &q, const ReportFilter &filter, const ReportChoice &choice);
     void bindAtOpen(Query &q);
+    // prepare()'s steps up to the binding; the list goes to the scratch list
+    // only when mayWrite and the session can write.
+    QueryRowSource &stageAndBind(bool mayWrite);
     void beforePrint(Report &report, const ReportLayoutLabels &labels);
     void fetchLogo(Report &report, const QString &image);
 

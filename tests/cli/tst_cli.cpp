@@ -6,6 +6,7 @@
 #include "export/ExportFixture.h"
 #include "reports/ReportFixture.h"
 
+#include "data/NamedParameters.h"
 #include "data/Query.h"
 #include "engine/Report.h"
 #include "export/LayoutColumns.h"
@@ -88,6 +89,8 @@ private slots:
     void interruptedRunLeavesNothing();
     void blankCostObjectEntries();
     void notANumberAndFormulas();
+    void shownStatement_data();
+    void shownStatement();
 
 private:
     Outcome run(const QStringList &arguments, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
@@ -908,6 +911,89 @@ void TestCli::notANumberAndFormulas()
     QCOMPARE(sheet.size(), 2);
     QCOMPARE(sheet.at(1).at(quantity), QStringLiteral("NaN"));
     QVERIFY2(printed.contains(QStringLiteral("NaN")), qPrintable(printed));
+}
+
+void TestCli::shownStatement_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<ReportFilter>("filter");
+    const QStringList period{"--data-inicial", "01/03/2026", "--data-final", "31/03/2026"};
+
+    QTest::newRow("by family") << period << march();
+
+    ReportFilter f = march();
+    f.details = true;
+    f.costObjects = QStringLiteral("10\n2");
+    f.includeChildren = false;
+    f.valueBasis = 1;
+    QTest::newRow("detailed, listed without descendants, last purchase")
+        << period + QStringList{"--detalhes", "--objeto-custo", "10,2", "--sem-objetos-filhos", "--valor", "ultima-compra"}
+        << f;
+
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.costObjects = QStringLiteral("10");
+    f.directMaterials = true;
+    f.directServices = true;
+    f.valueBasis = 1;
+    QTest::newRow("by cost object, with descendants, direct applications")
+        << period + QStringList{"--resumo", "objeto-custo", "--objeto-custo", "10", "--aplicacao-materiais", "sim",
+                                "--aplicacao-servico", "sim", "--valor", "ultima-compra"}
+        << f;
+
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.details = true;
+    f.company = 1;
+    f.warehouse = code(10, "Central");
+    QTest::newRow("by cost object, detailed, one company and warehouse")
+        << period + QStringList{"--resumo", "objeto-custo", "--detalhes", "--empresa", "1", "--almoxarifado", "10"} << f;
+}
+
+// --mostrar-sql prints the statement the run sends, as the server gets it, and
+// its parameters as a PREPARE and an EXECUTE: run as printed on the server they
+// give the rows of the run, and the program writes neither a file nor a row.
+void TestCli::shownStatement()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(ReportFilter, filter);
+    const test::PgConnPtr owner = m_fx->db().connect();
+    const QString scratchRows = QStringLiteral("SELECT count(*) FROM karvo.clausula_in_sessao");
+    const QString before = test::TestDatabase::scalar(owner.get(), scratchRows);
+    const QString path = m_dir.filePath(QStringLiteral("shown.csv"));
+    const Outcome o = run(arguments + QStringList{QStringLiteral("--mostrar-sql"), QStringLiteral("--saida"), path});
+    QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(test::TestDatabase::scalar(owner.get(), scratchRows), before);
+    QVERIFY(!o.out.contains(m_fx->db().connectionString()));
+
+    m_companies->locate(filter.company);
+    ReportRun direct({[filter] { return filter; }, [] { return false; }, m_companies.get()});
+    direct.prepare();
+    Query &sent = direct.lastChoice().query == QLatin1String("Q_Relatorio") ? direct.Q_Relatorio()
+                                                                            : direct.Q_RelatorioObjetoCusto();
+    // The text between PREPARE and EXECUTE is the one the run sends.
+    QVERIFY2(o.out.contains(QStringLiteral(" AS\n") + NamedParameters::parse(sent.sql()).text + QStringLiteral("\n;\nEXECUTE ")),
+             qPrintable(o.out));
+
+    Query printed;
+    printed.setSql(o.out);
+    printed.open();
+    const auto deallocate = qScopeGuard([] {
+        Query q;
+        q.setSql(QStringLiteral("DEALLOCATE consumo_relatorio"));
+        q.execSQL();
+    });
+    QVERIFY(sent.rowCount() > 0);
+    QCOMPARE(printed.rowCount(), sent.rowCount());
+    QCOMPARE(printed.fieldCount(), sent.fieldCount());
+    for (int r = 0; r < sent.rowCount(); ++r)
+        for (int c = 0; c < sent.fieldCount(); ++c) {
+            QCOMPARE(printed.fieldName(c), sent.fieldName(c));
+            QCOMPARE(printed.value(r, c).isNull(), sent.value(r, c).isNull());
+            QCOMPARE(printed.value(r, c).toString(), sent.value(r, c).toString());
+        }
+    direct.close();
 }
 
 QTEST_MAIN(TestCli)
