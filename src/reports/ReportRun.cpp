@@ -155,7 +155,8 @@ Report &ReportRun::prepare(Reading reading)
         // Read once by an export: never reopened by a layout.
         pipeline.setAutoOpen(false);
         bindAtOpen(q);
-        q.openForward();
+        m_forwardRows.setStatement(q);
+        m_forwardRows.open();
     } else {
         pipeline.open();
     }
@@ -193,6 +194,7 @@ void ReportRun::close()
     m_relatorio.close();
     m_relatorioObjetoCusto.close();
     m_validaObjetoCusto.close();
+    m_forwardRows.close();
 }
 
 void ReportRun::beforePrint(Report &report, const ReportLayoutLabels &labels)
