@@ -1,9 +1,9 @@
 #include "data/DatabaseMessages.h"
 
-#include <QRegularExpression>
-#include <QStringList>
 #include "data/PgHandles.h"
 
+#include <QRegularExpression>
+#include <QStringList>
 #include <libpq-fe.h>
 
 namespace consumo {
