@@ -161,7 +161,8 @@ Report &ReportRun::prepare(Reading reading)
         // Read once by an export: never reopened by a layout.
         pipeline.setAutoOpen(false);
         bindAtOpen(pipeline.query());
-        pipeline.query().openForward();
+        m_forwardRows.setStatement(pipeline.query());
+        m_forwardRows.open();
     } else {
         pipeline.open();
     }
@@ -206,6 +207,7 @@ void ReportRun::close()
     m_relatorio.close();
     m_relatorioObjetoCusto.close();
     m_validaObjetoCusto.close();
+    m_forwardRows.close();
 }
 
 void ReportRun::beforePrint(Report &report, const ReportLayoutLabels &labels)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ForwardQuery.h"
 #include "data/Query.h"
 #include "reports/CostObjectStaging.h"
 #include "rows/QueryRowSource.h"
@@ -51,7 +52,8 @@ public:
     // then close(). The output is asked for with allowPrintToFile set when printing.
     void execute(Destination destination, const Outputs &outputs);
     // How the chosen statement is opened: whole (the engine pages through it)
-    // or forward only (rows read once as they arrive, for an export).
+    // or forward only (rows read once as they arrive, for an export, through
+    // forwardRows()).
     enum class Reading { Whole, Forward };
     // Statement texts, checks, staging, captions, choice and binding; opens
     // the chosen statement and returns its layout.
@@ -61,7 +63,7 @@ public:
     // and bound as a parameter, as on a session that cannot write, so nothing
     // is written to the database.
     Query &bindWithoutWriting();
-    // Closes the three statements.
+    // Closes the three statements and the forward reading.
     void close();
 
     // The checks of the period and the items, in their order.
@@ -72,6 +74,8 @@ public:
     Query &Q_Relatorio() { return m_relatorio; }
     Query &Q_RelatorioObjetoCusto() { return m_relatorioObjetoCusto; }
     Query &Q_ValidaObjetoCusto() { return m_validaObjetoCusto; }
+    // The chosen statement as prepare(Reading::Forward) opened it.
+    ForwardQuery &forwardRows() { return m_forwardRows; }
     QueryRowSource &ppBDEPipeline1() { return m_pipeline1; }
     QueryRowSource &ppBDEPipeline2() { return m_pipeline2; }
     // The summary texts as loaded, put back whenever details are off.
@@ -104,6 +108,7 @@ private:
     Query m_relatorio;
     Query m_relatorioObjetoCusto;
     Query m_validaObjetoCusto;
+    ForwardQuery m_forwardRows;
     QString m_sqlOriginalRelatorio;
     QString m_sqlOriginalRelatorioObjetoCusto;
     QString m_sqlRelatorioDetalhe;
