@@ -59,16 +59,20 @@ int keyCode(const QKeyEvent *event)
 }
 
 // A code the warehouse search returns as text, in the workstation's number format.
-double codeFromText(const QString &text)
+qint64 codeFromText(const QString &text)
 {
     bool ok = false;
-    double value = QLocale().toDouble(text.trimmed(), &ok);
+    qint64 value = QLocale().toLongLong(text.trimmed(), &ok);
     if (!ok)
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
+        value = QLocale::c().toLongLong(text.trimmed(), &ok);
     if (!ok)
         throw ModuleError(QStringLiteral("\"%1\" não é um código válido.").arg(text));
     return value;
 }
+
+// A code field's number; a box that holds no whole number (it refuses to be
+// left so) counts as all.
+qint64 wholeOf(const TNumEdit *edit) { return edit->wholeValue().value_or(0); }
 
 // A font wider than the design's must not cut texts: captions, which end where
 // their fields begin, grow to the left; check boxes grow to the right as far
@@ -232,7 +236,7 @@ QDate TF_RConsumoObjetoCusto::dateOf(const QDateEdit *edit)
 
 CodeFilter TF_RConsumoObjetoCusto::codeOf(const TNumEdit *edit, const QLabel *label)
 {
-    return CodeFilter{edit->value(), edit->text(), label->text()};
+    return CodeFilter{wholeOf(edit), edit->text(), label->text()};
 }
 
 ReportFilter TF_RConsumoObjetoCusto::filter() const
@@ -274,7 +278,7 @@ void TF_RConsumoObjetoCusto::setFilter(const ReportFilter &f)
         {ui.NumEdit3, ui.Label8}, {ui.NumEdit4, ui.Label10}, {ui.NumEdit1, ui.Label4}, {ui.NumEdit2, ui.Label6}};
     const CodeFilter *codes[] = {&f.family, &f.group, &f.material, &f.warehouse};
     for (int i = 0; i < 4; ++i) {
-        fields[i].first->setValue(codes[i]->value);
+        fields[i].first->setWholeValue(codes[i]->value);
         fields[i].second->setText(codes[i]->description);
     }
     ui.Memo1->setPlainText(f.costObjects);
@@ -348,7 +352,7 @@ void TF_RConsumoObjetoCusto::setDetailBoxCaption()
 void TF_RConsumoObjetoCusto::ds_EmpresaDataChange(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->NumEdit2->setValue(0);
+    m_ui->NumEdit2->setWholeValue(0);
     NumEdit2Exit(m_ui->NumEdit2);
 }
 
@@ -403,17 +407,17 @@ void TF_RConsumoObjetoCusto::b_pesquisaFamiliaClick(QObject *sender)
     if (chosen.isNull())
         return;
     m_ui->NumEdit3->setFocus();
-    m_ui->NumEdit3->setValue(chosen.toDouble());
+    m_ui->NumEdit3->setWholeValue(chosen.toLongLong());
     NumEdit3Exit(sender);
 }
 
 void TF_RConsumoObjetoCusto::b_pesquisaGrupoClick(QObject *sender)
 {
     const QVariant chosen =
-        single().Open(FilterLookups::groupSearch(m_ui->NumEdit3->value()), 1, 2, 1, pgWordSearch, QString());
+        single().Open(FilterLookups::groupSearch(wholeOf(m_ui->NumEdit3)), 1, 2, 1, pgWordSearch, QString());
     if (chosen.isNull())
         return;
-    m_ui->NumEdit4->setValue(chosen.toDouble());
+    m_ui->NumEdit4->setWholeValue(chosen.toLongLong());
     m_ui->NumEdit4->setFocus();
     NumEdit4Exit(sender);
 }
@@ -421,11 +425,11 @@ void TF_RConsumoObjetoCusto::b_pesquisaGrupoClick(QObject *sender)
 void TF_RConsumoObjetoCusto::b_pesquisaMaterialClick(QObject *sender)
 {
     m_ui->NumEdit1->setFocus();
-    const QString sql = FilterLookups::materialSearch(m_ui->NumEdit3->value(), m_ui->NumEdit4->value());
+    const QString sql = FilterLookups::materialSearch(wholeOf(m_ui->NumEdit3), wholeOf(m_ui->NumEdit4));
     const QVariant chosen = single().Open(sql, 1, 2, 3, pgWordSearch, QString());
     if (chosen.isNull())
         return;
-    m_ui->NumEdit1->setValue(chosen.toDouble());
+    m_ui->NumEdit1->setWholeValue(chosen.toLongLong());
     NumEdit1Exit(sender);
 }
 
@@ -437,7 +441,7 @@ void TF_RConsumoObjetoCusto::SpeedButton1Click(QObject *sender)
     const std::optional<QStringList> chosen = dialog.Open();
     if (!chosen || chosen->isEmpty())
         return;
-    m_ui->NumEdit2->setValue(codeFromText(chosen->first()));
+    m_ui->NumEdit2->setWholeValue(codeFromText(chosen->first()));
     NumEdit2Exit(sender);
 }
 
@@ -446,26 +450,26 @@ void TF_RConsumoObjetoCusto::SpeedButton1Click(QObject *sender)
 void TF_RConsumoObjetoCusto::NumEdit3Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Label8->setText(FilterLookups::familyDescription(m_ui->NumEdit3->value(), m_ui->Label8->text()));
+    m_ui->Label8->setText(FilterLookups::familyDescription(wholeOf(m_ui->NumEdit3), m_ui->Label8->text()));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit4Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Label10->setText(FilterLookups::groupDescription(m_ui->NumEdit4->value(), m_ui->NumEdit3->value(),
+    m_ui->Label10->setText(FilterLookups::groupDescription(wholeOf(m_ui->NumEdit4), wholeOf(m_ui->NumEdit3),
                                                            m_ui->Label10->text()));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit1Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Label4->setText(FilterLookups::materialDescription(m_ui->NumEdit1->value()));
+    m_ui->Label4->setText(FilterLookups::materialDescription(wholeOf(m_ui->NumEdit1)));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit2Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Label6->setText(FilterLookups::warehouseDescription(m_ui->NumEdit2->value(), m_companies.currentKey()));
+    m_ui->Label6->setText(FilterLookups::warehouseDescription(wholeOf(m_ui->NumEdit2), m_companies.currentKey()));
 }
 
 void TF_RConsumoObjetoCusto::searchKey(QToolButton *button, int &key)
