@@ -52,12 +52,6 @@ private:
     Handler m_handler;
 };
 
-// The key code of a key as the key-down handlers see it.
-int keyCode(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_F3 ? TF_RConsumoObjetoCusto::kF3 : event->key();
-}
-
 // A code the warehouse search returns as text, in the workstation's number format.
 qint64 codeFromText(const QString &text)
 {
@@ -168,6 +162,10 @@ void TF_RConsumoObjetoCusto::connectHandlers()
     connectGuarded(ui.NumEdit3, &TNumEdit::exited, this, [this] { NumEdit3Exit(m_ui->NumEdit3); });
     connectGuarded(ui.NumEdit4, &TNumEdit::exited, this, [this] { NumEdit4Exit(m_ui->NumEdit4); });
 
+    m_searchKeys = {{ui.NumEdit1, Qt::Key_F3, ui.b_pesquisaMaterial},
+                    {ui.NumEdit2, Qt::Key_F3, ui.SpeedButton1},
+                    {ui.NumEdit3, Qt::Key_F3, ui.b_pesquisaFamilia},
+                    {ui.NumEdit4, Qt::Key_F3, ui.b_pesquisaGrupo}};
     m_events = new ControlEvents(this, [this](QObject *watched, QEvent *event) {
         if (event->type() == QEvent::KeyPress && watched == m_ui->Memo1) {
             // Enter moves on from the list; Ctrl+Enter starts its next line.
@@ -181,20 +179,8 @@ void TF_RConsumoObjetoCusto::connectHandlers()
             }
             return false;
         }
-        if (event->type() == QEvent::KeyPress) {
-            const int pressed = keyCode(static_cast<QKeyEvent *>(event));
-            int key = pressed;
-            const Qt::KeyboardModifiers shift = static_cast<QKeyEvent *>(event)->modifiers();
-            if (watched == m_ui->NumEdit1)
-                NumEdit1KeyDown(watched, key, shift);
-            else if (watched == m_ui->NumEdit2)
-                NumEdit2KeyDown(watched, key, shift);
-            else if (watched == m_ui->NumEdit3)
-                NumEdit3KeyDown(watched, key, shift);
-            else if (watched == m_ui->NumEdit4)
-                NumEdit4KeyDown(watched, key, shift);
-            return key != pressed;   // a handler that took the key cleared it
-        }
+        if (event->type() == QEvent::KeyPress)
+            return NumEditKeyDown(watched, static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::FocusOut && watched == m_ui->Memo1) {
             // Only a move to another control of the form is an exit; the
             // window losing the focus (a message box, a pop-up) is not.
@@ -204,10 +190,9 @@ void TF_RConsumoObjetoCusto::connectHandlers()
         }
         return false;
     });
-    for (QWidget *w : {static_cast<QWidget *>(ui.NumEdit1), static_cast<QWidget *>(ui.NumEdit2),
-                       static_cast<QWidget *>(ui.NumEdit3), static_cast<QWidget *>(ui.NumEdit4),
-                       static_cast<QWidget *>(ui.Memo1)})
-        w->installEventFilter(m_events);
+    for (const SearchKey &entry : m_searchKeys)
+        entry.field->installEventFilter(m_events);
+    ui.Memo1->installEventFilter(m_events);
 }
 
 TF_PesquisaGlobal5 &TF_RConsumoObjetoCusto::single() const
@@ -472,32 +457,15 @@ void TF_RConsumoObjetoCusto::NumEdit2Exit(QObject *sender)
     m_ui->Label6->setText(FilterLookups::warehouseDescription(wholeOf(m_ui->NumEdit2), m_companies.currentKey()));
 }
 
-void TF_RConsumoObjetoCusto::searchKey(QToolButton *button, int &key)
+bool TF_RConsumoObjetoCusto::NumEditKeyDown(QObject *sender, const QKeyEvent *key)
 {
-    if (key != kF3)
-        return;
-    key = 0;   // taken: the field never sees it
-    button->click();
-}
-
-void TF_RConsumoObjetoCusto::NumEdit1KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
-{
-    searchKey(m_ui->b_pesquisaMaterial, key);
-}
-
-void TF_RConsumoObjetoCusto::NumEdit2KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
-{
-    searchKey(m_ui->SpeedButton1, key);
-}
-
-void TF_RConsumoObjetoCusto::NumEdit3KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
-{
-    searchKey(m_ui->b_pesquisaFamilia, key);
-}
-
-void TF_RConsumoObjetoCusto::NumEdit4KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
-{
-    searchKey(m_ui->b_pesquisaGrupo, key);
+    for (const SearchKey &entry : m_searchKeys) {
+        if (entry.field == sender && entry.key == key->key()) {
+            entry.button->click();
+            return true;   // taken: the field never sees it
+        }
+    }
+    return false;
 }
 
 // --- the run ---------------------------------------------------------------------
