@@ -1,7 +1,6 @@
 #include "cli/CommandLine.h"
 
 #include "cli/UsageError.h"
-#include "controls/NumberText.h"
 #include "base/ModuleFormats.h"
 
 #include <QCommandLineParser>
@@ -177,14 +176,12 @@ CodeFilter code(const QCommandLineParser &parser, const char *name)
     if (!ok)
         throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (um código, número inteiro).")
                              .arg(dashed(name), parser.value(text(name))));
-    // The filter keeps codes as the form's boxes do, in a double: whole
-    // numbers beyond 2^53 would silently become their neighbours.
+    // The form's boxes take no code beyond 2^53, and neither does the program.
     if (value > kLargestCode || value < -kLargestCode)
         throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (o código passa de %3, o maior que o campo comporta).")
                              .arg(dashed(name), parser.value(text(name)).trimmed(), QString::number(kLargestCode)));
-    filter.value = double(value);
-    // No decimals: the separator never shows.
-    filter.text = NumberText::fixed(filter.value, 0, QLatin1Char(','));
+    filter.value = value;
+    filter.text = QString::number(value);
     return filter;
 }
 

@@ -96,10 +96,10 @@ void ReportRun::writeCaptions(const ReportFilter &filter)
 
 void ReportRun::bind(Query &q, const ReportFilter &filter, const ReportChoice &choice)
 {
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setDouble(filter.company);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setInteger(filter.company);
     q.paramByName(QStringLiteral("DATA_INICIAL")).setDate(filter.firstDay);
     q.paramByName(QStringLiteral("DATA_FINAL")).setDate(filter.lastDay);
-    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setDouble(filter.material.value);
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setInteger(filter.material.value);
     q.paramByName(QStringLiteral("ESTOQUE")).setDouble(filter.stock ? 1 : 0);
     q.paramByName(QStringLiteral("ADMATERIAL")).setDouble(filter.directMaterials ? 1 : 0);
     q.paramByName(QStringLiteral("ADSERVICO")).setDouble(filter.directServices ? 1 : 0);
@@ -120,9 +120,9 @@ void ReportRun::bindAtOpen(Query &q)
     // Read now, not at the start of the run: a layout that reopens the
     // statement takes the fields as they are then.
     const ReportFilter now = m_sources.filter();
-    q.paramByName(QStringLiteral("codigo_almoxarifado")).setDouble(now.warehouse.value);
-    q.paramByName(QStringLiteral("codigo_familia")).setDouble(now.family.value);
-    q.paramByName(QStringLiteral("codigo_grupo")).setDouble(now.group.value);
+    q.paramByName(QStringLiteral("codigo_almoxarifado")).setInteger(now.warehouse.value);
+    q.paramByName(QStringLiteral("codigo_familia")).setInteger(now.family.value);
+    q.paramByName(QStringLiteral("codigo_grupo")).setInteger(now.group.value);
 }
 
 QueryRowSource &ReportRun::stageAndBind(bool mayWrite)

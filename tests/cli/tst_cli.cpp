@@ -42,7 +42,7 @@ ReportFilter march()
     return ReportFilter::defaults(ReportFixture::march(1), ReportFixture::march(31));
 }
 
-CodeFilter code(double value, const QString &description)
+CodeFilter code(qint64 value, const QString &description)
 {
     return CodeFilter{value, QString::number(value), description};
 }
@@ -72,6 +72,8 @@ private slots:
     void layouts();
     void rowsTotalsAndFilterSheet();
     void codesBeyondADouble();
+    void wholeCodeFilters_data();
+    void wholeCodeFilters();
     void wideCostObjectCodes_data();
     void wideCostObjectCodes();
     void drawsWithoutDisplay();
@@ -112,6 +114,7 @@ void TestCli::initTestCase()
     QVERIFY(m_dir.isValid());
     m_fx = std::make_unique<ReportFixture>(QStringLiteral("cli"));
     m_fx->db().execFile(QStringLiteral("tests/cli/fixture.sql"));
+    m_fx->db().execFile(QStringLiteral("tests/reports/whole_codes.sql"));
     // The session prepared as the program prepares its own.
     m_fx->db().exec(QStringLiteral("SET ROLE karvo_user; CALL karvo.set_nls_parameters()"));
     // Numbers in the program's PDF follow its locale, the C locale here.
@@ -463,6 +466,42 @@ void TestCli::codesBeyondADouble()
         QCOMPARE(rows.at(1).at(code), QStringLiteral("9007199254740993"));
         QVERIFY(rows.at(1).contains(QStringLiteral("9007199254740993 - Acima de 53 bits")));
     }
+}
+
+// Each code option with codes up to 2^53 (July 2025): the filter finds
+// exactly the materials coded under it, never those of the code's rounded
+// neighbour, and the CSV prints their codes digit for digit.
+void TestCli::wholeCodeFilters_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("materials");
+    const QString wide = QStringLiteral("1234567890123457");
+    const QStringList all{"7", "2147483649", "1234567890123457", "9007199254740992"};
+    for (const QString &code : all)
+        QTest::addRow("material %s", qPrintable(code)) << QStringList{"--material", code} << QStringList{code};
+    for (const char *option : {"--empresa", "--almoxarifado", "--familia", "--grupo"})
+        QTest::addRow("%s %s", option, qPrintable(wide)) << QStringList{QString::fromLatin1(option), wide} << all;
+    QTest::newRow("the neighbour") << QStringList{"--material", "1234567890123460"} << QStringList{"1234567890123460"};
+}
+
+void TestCli::wholeCodeFilters()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, materials);
+    const QString path = m_dir.filePath(QStringLiteral("whole.csv"));
+    const Outcome o = run(QStringList{"--data-inicial", "01/07/2025", "--data-final", "31/07/2025", "--saida", path}
+                          + options);
+    QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    const QList<QStringList> rows = test::parseCsv(test::fileBytes(path).mid(3), ';');
+    QVERIFY(!rows.isEmpty());
+    const qsizetype column = rows.first().indexOf(QStringLiteral("Código"));
+    QVERIFY2(column >= 0, qPrintable(rows.first().join(u'|')));
+    QStringList printed;
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        printed << rows.at(i).at(column);
+    printed.sort();
+    materials.sort();
+    QCOMPARE(printed, materials);
 }
 
 void TestCli::rowsTotalsAndFilterSheet()
