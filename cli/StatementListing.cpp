@@ -3,44 +3,11 @@
 #include "cli/BatchSession.h"
 #include "data/NamedParameters.h"
 #include "data/Query.h"
-#include "data/ServerDateText.h"
 #include "reports/ReportRun.h"
 
 namespace consumo {
 
 namespace {
-
-// A parameter as the data layer sends it: the type it names (untyped text and
-// nulls leave it to the server) and the value's text, or no text for null.
-struct SentValue {
-    QString type;
-    std::optional<QString> text;
-};
-
-SentValue sentValue(const Param &p)
-{
-    const QVariant &v = p.value();
-    switch (p.kind()) {
-    case Param::Kind::Float:
-        return {QStringLiteral("float8"), QString::number(v.toDouble(), 'g', 17)};
-    case Param::Kind::Integer:
-        if (v.typeId() == QMetaType::ULongLong)
-            return {QStringLiteral("numeric"), QString::number(v.toULongLong())};
-        return {QStringLiteral("int8"), QString::number(v.toLongLong())};
-    case Param::Kind::Text:
-        return {QStringLiteral("unknown"), v.toString()};
-    case Param::Kind::Date:
-        return {QStringLiteral("date"), QString::fromLatin1(ServerDateText::isoDate(v.toDate()))};
-    case Param::Kind::DateTime: {
-        const QDateTime dt = v.toDateTime();
-        return {QStringLiteral("timestamp"), QString::fromLatin1(ServerDateText::isoTimestamp(dt.date(), dt.time()))};
-    }
-    case Param::Kind::Null:
-    case Param::Kind::Unbound:
-        break;
-    }
-    return {QStringLiteral("unknown"), std::nullopt};
-}
 
 QString literal(const std::optional<QString> &text)
 {
@@ -62,10 +29,10 @@ QString StatementListing::describe(const QString &name, Query &query)
                                  "-- Parâmetros (número, nome, tipo, valor enviado):\n")
                       .arg(name);
     for (qsizetype i = 0; i < sent.names.size(); ++i) {
-        const SentValue value = sentValue(query.paramByName(sent.names.at(i)));
-        types << value.type;
+        const Param::Sent value = query.paramByName(sent.names.at(i)).sent();
+        types << QString::fromLatin1(value.typeName);
         values << literal(value.text);
-        out += QStringLiteral("--   $%1 %2 %3 %4\n").arg(i + 1).arg(sent.names.at(i), value.type, values.last());
+        out += QStringLiteral("--   $%1 %2 %3 %4\n").arg(i + 1).arg(sent.names.at(i), types.last(), values.last());
     }
     out += QStringLiteral("PREPARE %1 (%2) AS\n%3\n;\nEXECUTE %1 (%4);\n")
                .arg(preparedName(), types.join(QStringLiteral(", ")), sent.text, values.join(QStringLiteral(", ")));

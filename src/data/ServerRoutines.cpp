@@ -47,13 +47,13 @@ QVariant EmpresaAtual()
     return QVariant(int(q.fieldByName(QStringLiteral("EMPRESA")).asInteger()));
 }
 
-QString NomeEmpresa(double codigo)
+QString NomeEmpresa(qint64 codigo)
 {
     if (codigo <= 0)
         return QStringLiteral("<Todas>");
     Query q;
     load(q, "nome_empresa");
-    q.paramByName(QStringLiteral("empresa")).setDouble(codigo);
+    q.paramByName(QStringLiteral("empresa")).setInteger(codigo);
     q.open();
     QString name = q.fieldByName(QStringLiteral("NOME")).asString();
     // Only a to z change case; accented letters stay as they are.

@@ -19,7 +19,7 @@ namespace consumo {
 QDateTime DataServidor();
 QString UsuarioAtual();                   // the login of the session (not a role it switched to)
 QVariant EmpresaAtual();                  // current company of the session, as int (0 for none)
-QString NomeEmpresa(double codigo);       // name upper-cased (a..z only), "<Todas>" for codigo <= 0
+QString NomeEmpresa(qint64 codigo);       // name upper-cased (a..z only), "<Todas>" for codigo <= 0
 std::optional<QImage> LogotipoEmpresa();  // the current company's bitmap logo; never throws
 QVariant BuscaValor(const QString &tabela, const QString &coluna, const QString &colunaChave,
                     const QString &condicao, const QVariant &valor);

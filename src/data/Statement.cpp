@@ -86,6 +86,30 @@ void Param::setValue(const QVariant &v)
     }
 }
 
+Param::Sent Param::sent() const
+{
+    switch (m_kind) {
+    case Kind::Float:
+        return {kFloat8, "float8", QString::number(m_value.toDouble(), 'g', 17)};
+    case Kind::Integer:
+        if (m_value.typeId() == QMetaType::ULongLong)
+            return {kNumeric, "numeric", QString::number(m_value.toULongLong())};
+        return {kInt8, "int8", QString::number(m_value.toLongLong())};
+    case Kind::Text:
+        return {0, "unknown", m_value.toString()};
+    case Kind::Date:
+        return {kDate, "date", QString::fromLatin1(ServerDateText::isoDate(m_value.toDate()))};
+    case Kind::DateTime: {
+        const QDateTime dt = m_value.toDateTime();
+        return {kTimestamp, "timestamp", QString::fromLatin1(ServerDateText::isoTimestamp(dt.date(), dt.time()))};
+    }
+    case Kind::Null:
+    case Kind::Unbound:
+        break;
+    }
+    return {};
+}
+
 // --- Field -------------------------------------------------------------------
 
 bool Field::isNull() const
@@ -334,41 +358,14 @@ Statement::Sent Statement::send(bool rowByRow)
     std::vector<const char *> values(size_t(n), nullptr);
     for (int i = 0; i < n; ++i) {
         const Param &p = bound[size_t(i)];
-        QByteArray &s = storage[size_t(i)];
-        switch (p.kind()) {
-        case Param::Kind::Unbound:
+        if (p.kind() == Param::Kind::Unbound)
             throw ProgrammingError(QStringLiteral("Nenhum valor para o parâmetro '%1'.").arg(m_source.names[i]));
-        case Param::Kind::Null:
-            break;
-        case Param::Kind::Float:
-            types[size_t(i)] = kFloat8;
-            s = QByteArray::number(p.value().toDouble(), 'g', 17);
-            break;
-        case Param::Kind::Integer:
-            if (p.value().typeId() == QMetaType::ULongLong) {
-                types[size_t(i)] = kNumeric;
-                s = QByteArray::number(p.value().toULongLong());
-            } else {
-                types[size_t(i)] = kInt8;
-                s = QByteArray::number(p.value().toLongLong());
-            }
-            break;
-        case Param::Kind::Text:
-            s = encoding.encode(p.value().toString());
-            break;
-        case Param::Kind::Date:
-            types[size_t(i)] = kDate;
-            s = ServerDateText::isoDate(p.value().toDate());
-            break;
-        case Param::Kind::DateTime: {
-            types[size_t(i)] = kTimestamp;
-            const QDateTime dt = p.value().toDateTime();
-            s = ServerDateText::isoTimestamp(dt.date(), dt.time());
-            break;
+        const Param::Sent s = p.sent();
+        types[size_t(i)] = s.type;
+        if (s.text) {
+            storage[size_t(i)] = encoding.encode(*s.text);
+            values[size_t(i)] = storage[size_t(i)].constData();
         }
-        }
-        if (p.kind() != Param::Kind::Null)
-            values[size_t(i)] = s.constData();
     }
 
     const QByteArray text = encoding.encode(m_source.pgText);

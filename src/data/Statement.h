@@ -43,6 +43,15 @@ public:
     Kind kind() const { return m_kind; }
     const QVariant &value() const { return m_value; }
 
+    // The value as the server gets it: the type's OID (0 leaves the type to
+    // the server), its name, and the value's text (none for null or unbound).
+    struct Sent {
+        unsigned int type = 0;
+        const char *typeName = "unknown";
+        std::optional<QString> text;
+    };
+    Sent sent() const;
+
 private:
     Kind m_kind = Kind::Unbound;
     QVariant m_value;

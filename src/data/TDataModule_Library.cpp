@@ -86,15 +86,15 @@ QString TDataModule_Library::LeParametrosSessao()
     return text;
 }
 
-void TDataModule_Library::SetEmpresa(double codigoEmpresa)
+void TDataModule_Library::SetEmpresa(qint64 codigoEmpresa)
 {
     Query q(aliasName());
     loadDataStatement(q, QStringLiteral("set_empresa"));
-    q.paramByName(QStringLiteral("empresa")).setDouble(codigoEmpresa);
+    q.paramByName(QStringLiteral("empresa")).setInteger(codigoEmpresa);
     q.open();
 }
 
-void TDataModule_Library::PreparaSessao(double codigoEmpresa)
+void TDataModule_Library::PreparaSessao(qint64 codigoEmpresa)
 {
     Query q(aliasName());
     loadDataStatement(q, QStringLiteral("set_role"));
@@ -108,7 +108,8 @@ void TDataModule_Library::Database1AfterConnect(Database &database)
 {
     bool ok = false;
     const QString company = database.paramValue(QStringLiteral("DEFAULT COMPANY")).trimmed();
-    const double empresa = QLocale().toDouble(company, &ok);
+    // A company code is a whole number; anything else is no company.
+    const qint64 empresa = company.toLongLong(&ok);
     PreparaSessao(ok ? empresa : 1);
 }
 

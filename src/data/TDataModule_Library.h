@@ -26,11 +26,11 @@ public:
     // Reads the session parameter rows the host left ("*BDE*" names) as
     // NAME=VALUE lines ending in CR LF, then deletes them.
     QString LeParametrosSessao();
-    void SetEmpresa(double codigoEmpresa);
+    void SetEmpresa(qint64 codigoEmpresa);
     // Prepares the connection as the ERP's own session: its role, its language
     // settings and the given company. Runs after the module opens a connection
     // of its own; a program with its own connection calls it too.
-    void PreparaSessao(double codigoEmpresa);
+    void PreparaSessao(qint64 codigoEmpresa);
 
     // Design-time parameters: fixed driver values plus the deployment's
     // settings (CONSUMO_SERVER_NAME, CONSUMO_USER_NAME, CONSUMO_PASSWORD).

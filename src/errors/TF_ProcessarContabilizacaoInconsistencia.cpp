@@ -81,7 +81,7 @@ QPrinter &TF_ProcessarContabilizacaoInconsistencia::printer()
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_sEmpresaContabil = NomeEmpresa(EmpresaAtual().toDouble());
+    m_sEmpresaContabil = NomeEmpresa(EmpresaAtual().toLongLong());
     // Each side reads the server's date on its own.
     const QString de = formatShortDate(DataServidor().date());
     m_sPeriodoContabil = de + QStringLiteral(" a ") + formatShortDate(DataServidor().date());

@@ -28,6 +28,7 @@ private slots:
     void sessionRowsAreConsumed();
     void afterConnect_data();
     void afterConnect();
+    void setEmpresa_data();
     void setEmpresa();
     void translationFile();
     void translationFileEncodings_data();
@@ -91,6 +92,8 @@ void TestDataModule::afterConnect_data()
     QTest::addColumn<QString>("companyLine");
     QTest::addColumn<QString>("company");
     QTest::newRow("given") << "DEFAULT COMPANY=3" << "3";
+    // 16 digits: more than a double carries to the server's numeric
+    QTest::newRow("sixteen digits") << "DEFAULT COMPANY=1234567890123457" << "1234567890123457";
     QTest::newRow("missing") << "" << "1";
     QTest::newRow("not a number") << "DEFAULT COMPANY=abc" << "1";
     QTest::newRow("empty") << "DEFAULT COMPANY=" << "1";
@@ -113,12 +116,21 @@ void TestDataModule::afterConnect()
     QVERIFY(dm.Database1().isConnected() && !dm.Database1().isAttached());
 }
 
+void TestDataModule::setEmpresa_data()
+{
+    QTest::addColumn<qint64>("company");
+    QTest::newRow("small") << qint64(4);
+    QTest::newRow("sixteen digits") << qint64(1234567890123457);
+    QTest::newRow("2^53") << qint64(9007199254740992);
+}
+
 void TestDataModule::setEmpresa()
 {
+    QFETCH(qint64, company);
     TDataModule_Library dm(m_emptyFolder.path());
     dm.Database1().attach(m_db->conn());
-    dm.SetEmpresa(4);
-    QCOMPARE(m_db->scalar(QStringLiteral("select pkg_karvo.get_empresa()")), QStringLiteral("4"));
+    dm.SetEmpresa(company);
+    QCOMPARE(m_db->scalar(QStringLiteral("select pkg_karvo.get_empresa()")), QString::number(company));
 }
 
 void TestDataModule::translationFile()

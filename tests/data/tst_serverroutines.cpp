@@ -130,17 +130,17 @@ void TestServerRoutines::empresaAtual()
 
 void TestServerRoutines::nomeEmpresa_data()
 {
-    QTest::addColumn<double>("codigo");
+    QTest::addColumn<qint64>("codigo");
     QTest::addColumn<QString>("nome");
-    QTest::newRow("zero is all") << 0.0 << "<Todas>";
-    QTest::newRow("negative is all") << -3.0 << "<Todas>";
-    QTest::newRow("no such company") << 999999.0 << "";
-    QTest::newRow("only a to z change case") << 901.0 << "INDúSTRIA DE CALçADOS SãO JOãO LTDA";
+    QTest::newRow("zero is all") << qint64(0) << "<Todas>";
+    QTest::newRow("negative is all") << qint64(-3) << "<Todas>";
+    QTest::newRow("no such company") << qint64(999999) << "";
+    QTest::newRow("only a to z change case") << qint64(901) << "INDúSTRIA DE CALçADOS SãO JOãO LTDA";
 }
 
 void TestServerRoutines::nomeEmpresa()
 {
-    QFETCH(double, codigo);
+    QFETCH(qint64, codigo);
     QFETCH(QString, nome);
     QCOMPARE(NomeEmpresa(codigo), nome);
 }
