@@ -233,6 +233,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
+    // First, so that a missing piece fails here before the cases that use it.
+    void dialogPartsAreAllFound();
+
     void jobsHonourTheDialog_data();
     void jobsHonourTheDialog();
     void dialogShowsTheReportsPage();
@@ -243,7 +246,6 @@ private slots:
     void printToFileGoesThroughTheSafeWriter_data();
     void printToFileGoesThroughTheSafeWriter();
     void stoppedQueueKeepsTheJobAndSaysSo();
-    void dialogPartsAreAllFound();
     void missingDialogPartIsTold_data();
     void missingDialogPartIsTold();
     void previewPrintsStartWithAllPages();
