@@ -49,6 +49,4 @@ BatchConnection::BatchConnection(const ConnectionOptions &options)
 
 BatchConnection::~BatchConnection() { Interruption::setCancel(nullptr); }
 
-void BatchConnection::CancelFree::operator()(PGcancel *cancel) const { PQfreeCancel(cancel); }
-
 } // namespace consumo

@@ -3,10 +3,6 @@
 #include "cli/BatchOptions.h"
 #include "data/PgHandles.h"
 
-#include <memory>
-
-typedef struct pg_cancel PGcancel;
-
 namespace consumo {
 
 // The program's own database connection, which it owns (a PgConnection) and
@@ -28,12 +24,8 @@ public:
     PGconn *handle() const { return m_conn.get(); }
 
 private:
-    struct CancelFree {
-        void operator()(PGcancel *cancel) const;
-    };
-
     PgConnection m_conn;
-    std::unique_ptr<PGcancel, CancelFree> m_cancel;   // freed before the connection closes
+    PgCancel m_cancel;   // freed before the connection closes; Interruption borrows it
 };
 
 } // namespace consumo

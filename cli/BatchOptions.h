@@ -17,6 +17,7 @@ struct ConnectionOptions {
 struct BatchOptions {
     bool help = false;
     bool version = false;
+    bool showSql = false;    // --mostrar-sql: print the statement and its parameters, run nothing
     ConnectionOptions connection;
     QString output;          // --saida
     // The form's filter; the code descriptions are looked up once connected.

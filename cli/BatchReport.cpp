@@ -2,17 +2,15 @@
 
 #include "cli/BatchSession.h"
 #include "cli/CommandLine.h"
+#include "cli/ExitStatus.h"
 #include "cli/FilterDescriptions.h"
 #include "cli/OutputFile.h"
 #include "cli/Progress.h"
 #include "cli/StandardError.h"
-#include "cli/UsageError.h"
-#include "base/DatabaseError.h"
-#include "base/FileWriteError.h"
+#include "cli/StatementListing.h"
 #include "base/ModuleFormats.h"
 #include "engine/Report.h"
 #include "export/CsvWriter.h"
-#include "export/ExportError.h"
 #include "export/LayoutColumns.h"
 #include "export/QueryRows.h"
 #include "export/ReportHeaderLines.h"
@@ -21,7 +19,6 @@
 #include "reports/ReportCaptions.h"
 #include "reports/ReportLayoutLabels.h"
 #include "reports/ReportRun.h"
-#include "reports/ReportStop.h"
 
 #include <QDate>
 #include <cstdio>
@@ -41,46 +38,33 @@ struct ClosedAtEnd {
 int BatchReport::run(const QStringList &arguments)
 {
     Progress progress;
-    int status = Written;
-    QString message;
+    ExitStatus status;
     try {
         const BatchOptions options = CommandLine::parse(arguments, QDate::currentDate());
         if (options.help) {
             std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? Written : Failed;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ExitStatus::Written : ExitStatus::Failed;
         }
         if (options.version) {
             std::printf("%s\n", CommandLine::versionText().toLocal8Bit().constData());
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? Written : Failed;
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ExitStatus::Written : ExitStatus::Failed;
+        }
+        if (options.showSql) {
+            std::fputs(StatementListing::of(options).toLocal8Bit().constData(), stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ExitStatus::Written : ExitStatus::Failed;
         }
         OutputFile output(options.output);
         output.open();
         produce(options, output, progress);
         progress.show(QStringLiteral("Arquivo gravado: ") + output.path());
-    } catch (const UsageError &e) {
-        status = Refused;
-        message = e.message();
-    } catch (const ReportStop &e) {
-        status = Refused;
-        message = e.message();
-    } catch (const DatabaseError &e) {
-        status = DatabaseFailed;
-        message = e.message();
-    } catch (const FileWriteError &e) {
-        status = OutputFailed;
-        message = e.message();
-    } catch (const ExportError &e) {
-        // Also rows that do not fit a spreadsheet: the file cannot be written.
-        status = OutputFailed;
-        message = e.message();
-    } catch (const std::exception &e) {
-        status = Failed;
-        message = exceptionMessage(e);
+    } catch (const std::exception &) {
+        status = ExitStatus::of(std::current_exception());
     }
     progress.finish();
-    if (status != Written)
-        std::fprintf(StandardError::stream(), "%s: %s\n", qPrintable(CommandLine::programName()), message.toLocal8Bit().constData());
-    return status;
+    if (status.code != ExitStatus::Written)
+        std::fprintf(StandardError::stream(), "%s: %s\n", qPrintable(CommandLine::programName()),
+                     status.message.toLocal8Bit().constData());
+    return status.code;
 }
 
 void BatchReport::produce(const BatchOptions &options, OutputFile &output, Progress &progress)
@@ -121,9 +105,7 @@ void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const C
         report.raiseBandBeforePrint(labels.commitmentBand);
     report.setLabelCaption(labels.warehouse, ReportCaptions::warehouse(filter.warehouse, report.name()));
 
-    Query &statement =
-        run.lastChoice().query == QLatin1String("Q_Relatorio") ? run.Q_Relatorio() : run.Q_RelatorioObjetoCusto();
-    QueryRows rows(statement);
+    ForwardQueryRows rows(run.forwardRows());
     const QList<ExportColumn> columns = LayoutColumns::describe(report, rows.fieldNames(), ReportLayoutLabels::exportHeaders());
     const ExportProgress shown = [&progress](qint64 written) { progress.rowsWritten(written); };
 

@@ -2,7 +2,7 @@
 
 namespace consumo {
 
-BatchSession::BatchSession(const ConnectionOptions &options, double company) : m_connection(options)
+BatchSession::BatchSession(const ConnectionOptions &options, qint64 company) : m_connection(options)
 {
     m_dataModule.Database1().attach(m_connection.handle(), DatabaseMessages::Owner::Program);
     m_dataModule.PreparaSessao(sessionCompany(company));

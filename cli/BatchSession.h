@@ -15,12 +15,12 @@ public:
     // company: the session's company; 0 (all companies in the filter) gives
     // the data module's default, 1. Throws as BatchConnection does, and
     // DatabaseError when a step of the preparation fails.
-    BatchSession(const ConnectionOptions &options, double company);
+    BatchSession(const ConnectionOptions &options, qint64 company);
     ~BatchSession();
     BatchSession(const BatchSession &) = delete;
     BatchSession &operator=(const BatchSession &) = delete;
 
-    static double sessionCompany(double filterCompany) { return filterCompany == 0 ? 1 : filterCompany; }
+    static qint64 sessionCompany(qint64 filterCompany) { return filterCompany == 0 ? 1 : filterCompany; }
 
 private:
     BatchConnection m_connection;

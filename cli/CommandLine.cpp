@@ -1,7 +1,6 @@
 #include "cli/CommandLine.h"
 
 #include "cli/UsageError.h"
-#include "controls/NumberText.h"
 #include "base/ModuleFormats.h"
 
 #include <QCommandLineParser>
@@ -114,6 +113,19 @@ const QList<OptionGroup> &optionGroups()
               "File to write, by its type: .pdf the report as it would be printed; .csv or .xlsx the "
               "report's lines (the workbook holds the filter in a second sheet). Required.",
               nullptr},
+             {"mostrar-sql", nullptr, nullptr,
+              "Mostra na saída padrão a instrução que a execução enviaria ao servidor, inteira, com os "
+              "marcadores $n e os parâmetros desta execução (número, nome, tipo e valor como enviados), "
+              "num PREPARE e num EXECUTE que o psql aceita, e sai sem emitir o relatório nem gravar arquivo. "
+              "Conecta-se para validar a lista de objetos de custo, que vai como parâmetro, como numa sessão "
+              "somente leitura: nada é gravado no banco. Dispensa --saida.",
+              nullptr,
+              "Prints on the standard output the statement the run would send to the server, whole, with its "
+              "$n placeholders and this run's parameters (number, name, type and value as sent), as a PREPARE "
+              "and an EXECUTE that psql takes, and exits without making the report or writing any file. It "
+              "connects to validate the cost-object list, which goes as a parameter, as on a read-only "
+              "session: nothing is written to the database. --saida is not needed.",
+              nullptr},
              {"help", nullptr, nullptr, "Mostra esta ajuda.", nullptr, "Shows this help.", nullptr},
              {"version", nullptr, nullptr, "Mostra a versão do programa.", nullptr,
               "Shows the program's version.", nullptr},
@@ -164,14 +176,12 @@ CodeFilter code(const QCommandLineParser &parser, const char *name)
     if (!ok)
         throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (um código, número inteiro).")
                              .arg(dashed(name), parser.value(text(name))));
-    // The filter keeps codes as the form's boxes do, in a double: whole
-    // numbers beyond 2^53 would silently become their neighbours.
+    // The form's boxes take no code beyond 2^53, and neither does the program.
     if (value > kLargestCode || value < -kLargestCode)
         throw UsageError(QStringLiteral("Valor inválido para %1: \"%2\" (o código passa de %3, o maior que o campo comporta).")
                              .arg(dashed(name), parser.value(text(name)).trimmed(), QString::number(kLargestCode)));
-    filter.value = double(value);
-    // No decimals: the separator never shows.
-    filter.text = NumberText::fixed(filter.value, 0, QLatin1Char(','));
+    filter.value = value;
+    filter.text = QString::number(value);
     return filter;
 }
 
@@ -245,7 +255,8 @@ BatchOptions CommandLine::parse(const QStringList &arguments, const QDate &today
     options.connection.service = parser.value(QStringLiteral("servico"));
     options.connection.conninfo = parser.value(QStringLiteral("conexao"));
     options.output = parser.value(QStringLiteral("saida"));
-    if (options.output.isEmpty())
+    options.showSql = parser.isSet(QStringLiteral("mostrar-sql"));
+    if (options.output.isEmpty() && !options.showSql)
         throw UsageError(QStringLiteral("Informe o arquivo a gravar com --saida ARQUIVO (.pdf, .csv ou .xlsx)."));
 
     ReportFilter &f = options.filter;
@@ -303,7 +314,8 @@ QString CommandLine::helpText()
     out += QStringLiteral(
         "\nCódigos de saída: 0 arquivo gravado; 2 opções inválidas ou filtro que o formulário recusaria\n"
         "(a mensagem do formulário vai para a saída de erros); 3 erro do banco de dados (a mensagem do\n"
-        "servidor); 4 arquivo de saída que não pôde ser gravado; 1 qualquer outra falha.\n"
+        "servidor); 4 arquivo de saída que não pôde ser gravado; 5 erro interno do programa (uma falha\n"
+        "dele mesmo, não do banco de dados nem das opções); 1 qualquer outra falha.\n"
         "O progresso aparece na saída de erros só quando ela é um terminal. Cada opção vale uma vez só\n"
         "(salvo --objeto-custo). SIGINT ou SIGTERM interrompem a execução: o comando em curso no servidor\n"
         "é cancelado, o arquivo em preparo é apagado e o programa sai com 128 mais o número do sinal.\n");

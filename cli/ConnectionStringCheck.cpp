@@ -1,10 +1,10 @@
 #include "cli/ConnectionStringCheck.h"
 
 #include "cli/UsageError.h"
+#include "data/PgHandles.h"
 
 #include <QList>
 #include <libpq-fe.h>
-#include <memory>
 
 namespace consumo {
 
@@ -118,10 +118,6 @@ bool looksLikeConnectionString(const QByteArray &s)
     return isUri(s) || s.contains('=');
 }
 
-struct OptionsFree {
-    void operator()(PQconninfoOption *options) const { PQconninfoFree(options); }
-};
-
 // What libpq itself reads from the string: its own parser decides, so no
 // reading of ours can differ from the one the connection will use.
 void check(const QByteArray &conninfo, int depth)
@@ -129,8 +125,8 @@ void check(const QByteArray &conninfo, int depth)
     if (conninfo.isEmpty())
         return;
     char *error = nullptr;
-    const std::unique_ptr<PQconninfoOption, OptionsFree> options(PQconninfoParse(conninfo.constData(), &error));
-    PQfreemem(error); // quotes the string's values: never shown
+    const PgConninfoOptions options(PQconninfoParse(conninfo.constData(), &error));
+    const PgMemory<char> errorText(error); // quotes the string's values: never shown
     if (!options)
         throw unreadable();
     for (const PQconninfoOption *o = options.get(); o->keyword; ++o) {

@@ -17,6 +17,8 @@ namespace consumo {
 
 namespace {
 
+// A borrowed view of the cancel object BatchConnection owns, raw and atomic
+// because the signal handler reads it.
 std::atomic<PGcancel *> g_cancel{nullptr};
 
 const char kMessage[] = "consumo-relatorio: execução interrompida por um sinal; nenhum arquivo foi gravado.\n";

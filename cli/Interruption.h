@@ -13,7 +13,8 @@ class Interruption {
 public:
     static void install();
     // The running connection's cancel object, made before any statement runs;
-    // null when there is none. The caller keeps it until it sets another.
+    // null when there is none. Borrowed, never freed here: its owner (a
+    // PgCancel) keeps it until it sets another.
     static void setCancel(PGcancel *cancel);
 };
 

@@ -4,6 +4,7 @@
 
 #include "cli/BatchReport.h"
 #include "cli/CommandLine.h"
+#include "cli/ExitStatus.h"
 #include "cli/Interruption.h"
 #include "cli/ParserTexts.h"
 #include "cli/StandardError.h"
@@ -97,7 +98,7 @@ int main(int argc, char **argv)
     consumo::Interruption::install();
     qInstallMessageHandler(toolkitFailuresOnly);
     if (!argumentsAreText(argc, argv))
-        return consumo::BatchReport::Refused;
+        return consumo::ExitStatus::Refused;
     drawOffscreenWithoutDisplay();
     const std::unique_ptr<QTemporaryDir> runtimeFolder = privateRuntimeFolder();
     QGuiApplication app(argc, argv);

@@ -11,10 +11,10 @@ out="$root/fuzz-out"
 
 # clang 14 with its sanitizer and libFuzzer runtimes.
 if ! command -v clang++-14 >/dev/null 2>&1 || ! dpkg -s libclang-rt-14-dev >/dev/null 2>&1; then
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update
-    $sudo apt-get install -y clang-14 libclang-rt-14-dev
+    # shellcheck source=scripts/as-root.sh
+    source "$root/scripts/as-root.sh"
+    as_root apt-get update
+    as_root apt-get install -y clang-14 libclang-rt-14-dev
 fi
 if ! pkg-config --exists Qt6Core; then
     echo "Qt6Core development files are missing (qt6-base-dev)" >&2

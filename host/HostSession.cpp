@@ -27,14 +27,14 @@ HostSession::HostSession(const QString &conninfo, const QString &dbname)
     }
     k.push_back(nullptr);
     v.push_back(nullptr);
-    m_conn = PQconnectdbParams(k.data(), v.data(), conninfo.isEmpty() ? 0 : 1);
+    m_conn = consumo::PgConnection(PQconnectdbParams(k.data(), v.data(), conninfo.isEmpty() ? 0 : 1));
 }
 
-HostSession::~HostSession() { PQfinish(m_conn); }
+HostSession::~HostSession() = default;
 
-bool HostSession::isOk() const { return PQstatus(m_conn) == CONNECTION_OK; }
+bool HostSession::isOk() const { return PQstatus(m_conn.get()) == CONNECTION_OK; }
 
-QString HostSession::errorMessage() const { return QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(); }
+QString HostSession::errorMessage() const { return QString::fromUtf8(PQerrorMessage(m_conn.get())).trimmed(); }
 
 bool HostSession::writeSessionRows(const QStringList &lines)
 {
@@ -45,9 +45,9 @@ bool HostSession::writeSessionRows(const QStringList &lines)
         const QByteArray value = line.mid(eq + 1).toUtf8();
         const QByteArray n = QByteArray::number(order++);
         const char *values[3] = {name.constData(), value.constData(), n.constData()};
-        if (!succeeded(PQexecParams(m_conn,
-                                    "INSERT INTO karvo.karvo_session (name, c_value, n_value) VALUES ($1, $2, $3)",
-                                    3, nullptr, values, nullptr, nullptr, 0),
+        if (!succeeded(consumo::PgResult(PQexecParams(
+                           m_conn.get(), "INSERT INTO karvo.karvo_session (name, c_value, n_value) VALUES ($1, $2, $3)",
+                           3, nullptr, values, nullptr, nullptr, 0)),
                        PGRES_COMMAND_OK))
             return false;
     }
@@ -60,42 +60,41 @@ bool HostSession::prepareErpSession(double company)
     const char *values[1] = {code.constData()};
     const char *statements[] = {"SET ROLE karvo_user", "CALL karvo.set_nls_parameters()"};
     for (const char *sql : statements)
-        if (!succeeded(PQexec(m_conn, sql), PGRES_COMMAND_OK))
+        if (!succeeded(consumo::PgResult(PQexec(m_conn.get(), sql)), PGRES_COMMAND_OK))
             return false;
-    return succeeded(PQexecParams(m_conn, "SELECT pkg_karvo.set_empresa($1::numeric)", 1, nullptr, values,
-                                  nullptr, nullptr, 0),
+    return succeeded(consumo::PgResult(PQexecParams(m_conn.get(), "SELECT pkg_karvo.set_empresa($1::numeric)", 1,
+                                                    nullptr, values, nullptr, nullptr, 0)),
                      PGRES_TUPLES_OK);
 }
 
-bool HostSession::ping() { return succeeded(PQexec(m_conn, "SELECT 1"), PGRES_TUPLES_OK); }
+bool HostSession::ping() { return succeeded(consumo::PgResult(PQexec(m_conn.get(), "SELECT 1")), PGRES_TUPLES_OK); }
 
 int HostSession::pendingSessionRows()
 {
-    PGresult *result = PQexec(m_conn, "SELECT count(*) FROM karvo.karvo_session WHERE name LIKE '*BDE*%'");
-    const int count = PQresultStatus(result) == PGRES_TUPLES_OK ? atoi(PQgetvalue(result, 0, 0)) : -1;
+    const consumo::PgResult result(
+        PQexec(m_conn.get(), "SELECT count(*) FROM karvo.karvo_session WHERE name LIKE '*BDE*%'"));
+    const int count = PQresultStatus(result.get()) == PGRES_TUPLES_OK ? atoi(PQgetvalue(result.get(), 0, 0)) : -1;
     if (count < 0)
-        m_lastError = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-    PQclear(result);
+        m_lastError = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
     return count;
 }
 
-bool HostSession::succeeded(PGresult *result, int expectedStatus)
+bool HostSession::succeeded(consumo::PgResult result, int expectedStatus)
 {
-    const bool ok = PQresultStatus(result) == expectedStatus;
+    const bool ok = PQresultStatus(result.get()) == expectedStatus;
     if (!ok)
-        m_lastError = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-    PQclear(result);
+        m_lastError = QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed();
     return ok;
 }
 
 QString HostSession::serverName() const
 {
     QStringList parts;
-    if (const char *h = PQhost(m_conn); h && *h)
+    if (const char *h = PQhost(m_conn.get()); h && *h)
         parts << QStringLiteral("host=") + quoted(QString::fromUtf8(h));
-    if (const char *p = PQport(m_conn); p && *p)
+    if (const char *p = PQport(m_conn.get()); p && *p)
         parts << QStringLiteral("port=") + quoted(QString::fromUtf8(p));
-    if (const char *d = PQdb(m_conn); d && *d)
+    if (const char *d = PQdb(m_conn.get()); d && *d)
         parts << QStringLiteral("dbname=") + quoted(QString::fromUtf8(d));
     return parts.join(QLatin1Char(' '));
 }
@@ -108,4 +107,4 @@ QString HostSession::quoted(const QString &value)
     return QLatin1Char('\'') + out + QLatin1Char('\'');
 }
 
-QString HostSession::userName() const { return QString::fromUtf8(PQuser(m_conn)); }
+QString HostSession::userName() const { return QString::fromUtf8(PQuser(m_conn.get())); }

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "data/PgHandles.h"
+
 #include <QString>
 #include <QStringList>
-
-struct pg_conn;
-typedef struct pg_conn PGconn;
-struct pg_result;
 
 // The host's own database session: its connection (which it owns and closes)
 // and the session parameter rows it leaves for the module.
@@ -21,7 +19,7 @@ public:
 
     bool isOk() const;
     QString errorMessage() const;
-    PGconn *handle() const { return m_conn; }
+    PGconn *handle() const { return m_conn.get(); }
 
     // What an ERP session has before any module runs: the application role,
     // the language settings and the current company.
@@ -45,8 +43,8 @@ public:
 
 private:
     // Takes the result; keeps its error text when the status is not the one expected.
-    bool succeeded(pg_result *result, int expectedStatus);
+    bool succeeded(consumo::PgResult result, int expectedStatus);
 
-    PGconn *m_conn = nullptr;
+    consumo::PgConnection m_conn;
     QString m_lastError;
 };

@@ -33,6 +33,8 @@ socket="$dir/sock/cups.sock"
 # put anything in their place.
 ctl="/run/consumo-print-$suffix"
 self=$(realpath "$0")
+# shellcheck source=scripts/as-root.sh
+source "$(dirname "$self")/as-root.sh"
 
 installed() {
   local f
@@ -61,7 +63,9 @@ if [ "$(id -u)" -ne 0 ]; then
   case "$cmd" in
     start|stop|remove)
       if keeper_alive; then forward; fi
-      exec sudo env CONSUMO_PRINT_OWNER="$(id -u)" "$self" "$cmd" "$dir"
+      status=0
+      as_root CONSUMO_PRINT_OWNER="$(id -u)" "$self" "$cmd" "$dir" || status=$?
+      exit "$status"
       ;;
     release)
       if keeper_alive; then forward; fi
@@ -77,7 +81,7 @@ if [ "$(id -u)" -ne 0 ]; then
         exit 0
       done
       # sudo may ask for the password here, before any test runs.
-      sudo setsid -f "$self" serve "$dir" "$(id -u)" "$watch" </dev/null >/dev/null 2>&1
+      as_root setsid -f "$self" serve "$dir" "$(id -u)" "$watch" </dev/null >/dev/null 2>&1
       for _ in $(seq 100); do keeper_alive && exit 0; sleep 0.1; done
       echo "the print server's keeper did not start" >&2
       exit 1
@@ -98,7 +102,41 @@ stop_server() {
   fi
 }
 
+# cups-pdf's settings for this server's queues live only while it runs: stop and
+# remove take them away, and a start takes away those of servers that no longer
+# run (a run that was killed): neither the cupsd of the folder its "Out" names
+# nor the start that wrote it.
+write_pdfconf() {
+  tee "$pdfconf" >/dev/null <<CONF
+# written by: $$
+Out $dir/out
+Spool $dir/pdf-spool
+AnonDirName $dir/out
+Log $dir/log
+Label 1
+TitlePref 0
+Grp root
+CONF
+}
+server_runs() {
+  local pid
+  [ -f "$1/cupsd.pid" ] && pid=$(cat "$1/cupsd.pid") && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = cupsd ]
+}
+remove_stale_pdfconfs() {
+  local f folder writer
+  for f in /etc/cups/cups-pdf-consumo-*.conf; do
+    [ -f "$f" ] || continue
+    folder=$(sed -n 's|^Out \(.*\)/out$|\1|p' "$f")
+    writer=$(sed -n 's/^# written by: \([0-9]*\)$/\1/p' "$f")
+    [ -n "$folder" ] && server_runs "$folder" && continue
+    [ -n "$writer" ] && [ "$writer" != $$ ] && [ -d "/proc/$writer" ] && continue
+    rm -f "$f"
+  done
+}
+
 start_server() {
+  remove_stale_pdfconfs
+  write_pdfconf
   rm -f "$socket"
   # In the foreground of a session of its own, so that its pid is the one to stop
   # and it holds none of the caller's output open.
@@ -110,6 +148,7 @@ start_server() {
     echo "the print server did not start:" >&2
     cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
     stop_server
+    rm -f "$pdfconf"
     exit 1
   fi
 }
@@ -167,19 +206,18 @@ PreserveJobFiles No
   </Limit>
 </Policy>
 CONF
-    tee "$pdfconf" >/dev/null <<CONF
-Out $dir/out
-Spool $dir/pdf-spool
-AnonDirName $dir/out
-Log $dir/log
-Label 1
-TitlePref 0
-Grp root
-CONF
     start_server
     for q in PDF Recusa; do
-      env CUPS_SERVER="$socket" lpadmin -p "$q" -E -v "cups-pdf:/$suffix" \
-        -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=Letter 2>/dev/null
+      # lpadmin warns on every call that printer drivers are deprecated: only
+      # a failure's text is shown, and then the new server goes away.
+      if ! said=$(env CUPS_SERVER="$socket" lpadmin -p "$q" -E -v "cups-pdf:/$suffix" \
+                    -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd -o PageSize=Letter 2>&1); then
+        echo "the print server's queue $q could not be set up (lpadmin): $said" >&2
+        stop_server
+        rm -f "$pdfconf"
+        rm -rf "$dir"
+        exit 1
+      fi
     done
     env CUPS_SERVER="$socket" lpadmin -d PDF
     env CUPS_SERVER="$socket" cupsreject -r "fila fechada para testes" Recusa
@@ -187,6 +225,7 @@ CONF
     ;;
   stop)
     stop_server
+    rm -f "$pdfconf"
     ;;
   remove)
     stop_server

@@ -25,16 +25,13 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-# As another user, through sudo. sudo's env_reset drops the environment, and
-# debconf would fall back to asking on the terminal: the setting goes through env.
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then env DEBIAN_FRONTEND=noninteractive "$@"
-  else sudo env DEBIAN_FRONTEND=noninteractive "$@"; fi
-}
+# shellcheck source=scripts/as-root.sh
+source "$(dirname "${BASH_SOURCE[0]}")/as-root.sh"
+# debconf would otherwise fall back to asking on the terminal.
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  as_root apt-get update -qq
-  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The demo shows the report as its users see it, in Brazilian Portuguese:

@@ -43,12 +43,14 @@ void bind(Query &q, int valor, const Filter &f, QDate from, QDate to)
         else if (name == QLatin1String("INCLUIR_FILHOS"))
             p.setText(QStringLiteral("S"));
         else if (name == QLatin1String("CODIGO_MATERIAL"))
-            p.setDouble(f.material);
+            p.setInteger(qint64(f.material));   // codes are bound as the run binds them
         else if (name == QLatin1String("TODOS_OBJ_CUSTO"))
             p.setDouble(f.costObject == 0 ? 1 : 0);
         else if (name == QLatin1String("LISTA_OBJ_CUSTO"))
             p.setNull();   // the staged list is read
-        else if (name.startsWith(QLatin1String("CODIGO_")) || name == QLatin1String("TIPO"))
+        else if (name.startsWith(QLatin1String("CODIGO_")))
+            p.setInteger(0);
+        else if (name == QLatin1String("TIPO"))
             p.setDouble(0);
         else   // ESTOQUE, ADMATERIAL, ADSERVICO, EXIBE_*
             p.setDouble(1);

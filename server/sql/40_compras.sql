@@ -268,7 +268,10 @@ $$;
 
 -- An item inserted: its stock purchase joins the running sums of its day and
 -- the later ones, in the company its warehouse belongs to (the warehouse row
--- locked in share mode). A purchase dated today touches one row.
+-- locked in share mode). A purchase dated today touches one row. Whether the
+-- material has pending changes to add in is asked with the warehouse: one
+-- statement fewer for every purchase, and a change that commits in between
+-- is added in by the next writer.
 CREATE OR REPLACE FUNCTION karvo_mat.item_entrada_inserido() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -279,10 +282,16 @@ DECLARE
   v_primeiro pg_catalog.date;
   v_pendente pg_catalog.bool;
 BEGIN
-  SELECT a.codigo_empresa INTO v_empresa
+  -- only stock purchases of an invoice count
+  IF NEW.aplicacao_direta <> 0 OR NEW.data_entrada IS NULL THEN
+    RETURN NULL;
+  END IF;
+  SELECT a.codigo_empresa,
+         EXISTS (SELECT 1 FROM karvo_mat.custo_medio_pendente p WHERE p.codigo_material = NEW.codigo_material)
+    INTO v_empresa, v_pendente
     FROM karvo_mat.almoxarifado a
    WHERE a.codigo_almoxarifado = NEW.codigo_almoxarifado
-     FOR SHARE;
+     FOR SHARE OF a;
   IF v_empresa IS NULL THEN
     RETURN NULL;
   END IF;
@@ -295,15 +304,12 @@ BEGIN
   END IF;
   -- the rows from the day on take the purchase; the day's own row, when it
   -- has none yet, starts from the sums of the day before
-  -- (and whether the material has pending changes to add in)
   WITH u AS (
     UPDATE karvo_mat.custo_medio_acumulado c
        SET quantidade = c.quantidade + v_q, valor = c.valor + v_v
      WHERE c.codigo_material = NEW.codigo_material AND c.codigo_empresa = v_empresa AND c.data >= v_dia
     RETURNING c.data)
-  SELECT (SELECT pg_catalog.min(u.data) FROM u),
-         EXISTS (SELECT 1 FROM karvo_mat.custo_medio_pendente p WHERE p.codigo_material = NEW.codigo_material)
-    INTO v_primeiro, v_pendente;
+  SELECT pg_catalog.min(u.data) INTO v_primeiro FROM u;
   IF v_primeiro IS DISTINCT FROM v_dia THEN
     INSERT INTO karvo_mat.custo_medio_acumulado (codigo_material, codigo_empresa, data, quantidade, valor)
     SELECT NEW.codigo_material, v_empresa, v_dia, coalesce(a.quantidade, 0) + v_q, coalesce(a.valor, 0) + v_v
@@ -319,9 +325,10 @@ BEGIN
   RETURN NULL;
 END
 $$;
+-- No WHEN condition: the server reads it again for every statement, which
+-- costs a single-row insert more than the function's own test.
 CREATE OR REPLACE TRIGGER item_entrada_inserido AFTER INSERT ON karvo_mat.item_entrada
-  FOR EACH ROW WHEN (NEW.aplicacao_direta = 0 AND NEW.data_entrada IS NOT NULL)
-  EXECUTE FUNCTION karvo_mat.item_entrada_inserido();
+  FOR EACH ROW EXECUTE FUNCTION karvo_mat.item_entrada_inserido();
 
 -- Items changed or removed: the changes of their stock purchases, in the
 -- company that their warehouse belongs to now (the warehouse row locked in

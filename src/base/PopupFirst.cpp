@@ -1,28 +1,42 @@
 #include "base/PopupFirst.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QChildEvent>
+#include <QComboBox>
+#include <QCompleter>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace consumo {
 
-PopupFirst::PopupFirst(QWidget *window) : QObject(window), m_window(window)
-{
-    // The key is offered to the pop-up's own controls, which live in a window
-    // of their own: only the application sees it on its way there.
-    qApp->installEventFilter(this);
-}
-
-PopupFirst::~PopupFirst()
-{
-    if (qApp)
-        qApp->removeEventFilter(this);
-}
+PopupFirst::PopupFirst(QWidget *window) : QObject(window), m_window(window) { follow(window); }
 
 void PopupFirst::install(QWidget *window)
 {
     if (!window->findChild<PopupFirst *>(QString(), Qt::FindDirectChildrenOnly))
         new PopupFirst(window);
+}
+
+void PopupFirst::follow(QWidget *widget)
+{
+    // Installing again keeps one filter and puts it first.
+    widget->installEventFilter(this);
+    for (QWidget *child : widget->findChildren<QWidget *>())
+        child->installEventFilter(this);
+}
+
+void PopupFirst::followCompleter(QObject *owner)
+{
+    QCompleter *completer = nullptr;
+    if (auto *edit = qobject_cast<QLineEdit *>(owner))
+        completer = edit->completer();
+    else if (auto *box = qobject_cast<QComboBox *>(owner))
+        completer = box->completer();
+    // Its list is made on first use; asked for here, before anything is typed.
+    if (completer)
+        follow(completer->popup());
 }
 
 bool PopupFirst::isOwnPopup(const QWidget *popup) const
@@ -37,7 +51,31 @@ bool PopupFirst::isOwnPopup(const QWidget *popup) const
 
 bool PopupFirst::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType() || !m_window)
+    if (!m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        // Pop-ups are made when first opened, below the control they serve.
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType())
+            follow(static_cast<QWidget *>(child));
+        return false;
+    }
+    case QEvent::Show:
+        // A pop-up's controls filter their own keys (a drop-down list closes
+        // on Esc while it is offered): this filter goes before theirs.
+        if (watched->isWidgetType() && static_cast<QWidget *>(watched)->windowType() == Qt::Popup)
+            follow(static_cast<QWidget *>(watched));
+        return false;
+    case QEvent::FocusIn:
+        followCompleter(watched);
+        return false;
+    case QEvent::ShortcutOverride:
+        break;
+    default:
+        return false;
+    }
+    if (!watched->isWidgetType())
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_Escape && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)

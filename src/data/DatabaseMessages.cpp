@@ -1,17 +1,14 @@
 #include "data/DatabaseMessages.h"
 
+#include "data/PgHandles.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <libpq-fe.h>
-#include <memory>
 
 namespace consumo {
 
 namespace {
-
-struct OptionsFree {
-    void operator()(PQconninfoOption *options) const { PQconninfoFree(options); }
-};
 
 // A connection attempt reached the network: libpq names the server it tried.
 bool reachedTheNetwork(const QString &text)
@@ -38,7 +35,7 @@ QString refusedOption(const QString &text)
     }
     if (name.isEmpty())
         return {};
-    const std::unique_ptr<PQconninfoOption, OptionsFree> defaults(PQconndefaults());
+    const PgConninfoOptions defaults(PQconndefaults());
     for (const PQconninfoOption *o = defaults.get(); o && o->keyword; ++o)
         if (name == QLatin1String(o->keyword))
             return name;
@@ -48,7 +45,7 @@ QString refusedOption(const QString &text)
 QStringList valuesOf(PGconn *conn)
 {
     QStringList values;
-    const std::unique_ptr<PQconninfoOption, OptionsFree> options(conn ? PQconninfo(conn) : nullptr);
+    const PgConninfoOptions options(conn ? PQconninfo(conn) : nullptr);
     QString host, port;
     for (const PQconninfoOption *o = options.get(); o && o->keyword; ++o) {
         if (!o->val || !*o->val)

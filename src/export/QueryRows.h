@@ -4,14 +4,15 @@
 
 namespace consumo {
 
+class ForwardQuery;
 class Query;
 
 // The rows of an open query, for export, typed by their columns' types. The
-// query is not owned and must stay open while the rows are read. A query
-// opened forward only is read as its rows arrive.
+// query is not owned and must stay open while the rows are read; its current
+// row is left alone.
 class QueryRows : public ExportRows {
 public:
-    explicit QueryRows(Query &query);
+    explicit QueryRows(const Query &query);
 
     QStringList fieldNames() const override;
     bool next() override;
@@ -19,8 +20,23 @@ public:
     qint64 size() const override;
 
 private:
-    Query &m_query;
+    const Query &m_query;
     int m_row = -1;
+};
+
+// The rows of a query read forward, for export, as they arrive: its count is
+// not known beforehand, and they are read once.
+class ForwardQueryRows : public ExportRows {
+public:
+    explicit ForwardQueryRows(ForwardQuery &query);
+
+    QStringList fieldNames() const override;
+    bool next() override;
+    QVariant value(int field) const override;
+
+private:
+    ForwardQuery &m_query;
+    bool m_started = false;
 };
 
 } // namespace consumo

@@ -23,9 +23,9 @@ void CompanyList::close()
     m_current = -1;
 }
 
-double CompanyList::key(int row) const
+qint64 CompanyList::key(int row) const
 {
-    return m_query.fieldAt(row, m_query.fieldIndex(QStringLiteral("CODIGO_EMPRESA"))).asDouble();
+    return m_query.fieldAt(row, m_query.fieldIndex(QStringLiteral("CODIGO_EMPRESA"))).asInteger();
 }
 
 QString CompanyList::name(int row) const
@@ -33,7 +33,7 @@ QString CompanyList::name(int row) const
     return m_query.fieldAt(row, m_query.fieldIndex(QStringLiteral("RAZAO_SOCIAL"))).asString();
 }
 
-int CompanyList::rowOfKey(double key) const
+int CompanyList::rowOfKey(qint64 key) const
 {
     for (int row = 0; row < count(); ++row)
         if (this->key(row) == key)
@@ -41,12 +41,12 @@ int CompanyList::rowOfKey(double key) const
     return -1;
 }
 
-double CompanyList::currentKey() const
+qint64 CompanyList::currentKey() const
 {
     return m_current >= 0 && m_current < count() ? key(m_current) : 0;
 }
 
-bool CompanyList::locate(double key)
+bool CompanyList::locate(qint64 key)
 {
     const int row = rowOfKey(key);
     if (row < 0)

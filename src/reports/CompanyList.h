@@ -17,14 +17,14 @@ public:
     bool isOpen() const { return m_query.isOpen(); }
 
     int count() const { return m_query.rowCount(); }
-    double key(int row) const;      // CODIGO_EMPRESA
+    qint64 key(int row) const;      // CODIGO_EMPRESA
     QString name(int row) const;    // RAZAO_SOCIAL as shown
-    int rowOfKey(double key) const; // -1 when the list has no such company
+    int rowOfKey(qint64 key) const; // -1 when the list has no such company
 
     int currentRow() const { return m_current; }
     void setCurrentRow(int row) { m_current = row; }
-    double currentKey() const;      // 0 when there is no current row
-    bool locate(double key);        // makes key's row current; false when missing
+    qint64 currentKey() const;      // 0 when there is no current row
+    bool locate(qint64 key);        // makes key's row current; false when missing
 
     Query &q_Empresa() { return m_query; }
     const RowSource &rows() const { return m_rows; }

@@ -4,12 +4,11 @@
 #include "data/Statements.h"
 
 #include <QMap>
-#include <cmath>
 
 namespace consumo {
 
 namespace {
-QString statement(const char *name, const QMap<QString, double> &codes = {})
+QString statement(const char *name, const QMap<QString, qint64> &codes = {})
 {
     QString text = readStatement(QStringLiteral(":/lookups/%1.sql").arg(QLatin1String(name)),
                                  QStringLiteral("Instrução SQL '%1' não encontrada.").arg(QLatin1String(name)));
@@ -19,36 +18,29 @@ QString statement(const char *name, const QMap<QString, double> &codes = {})
 }
 } // namespace
 
-QString FilterLookups::wholeNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    // Every digit of the whole part, with no cast that a large value overflows.
-    const QString text = QString::number(std::trunc(value), 'f', 0);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
+QString FilterLookups::wholeNumber(qint64 value) { return QString::number(value); }
 
 QString FilterLookups::costObjectSearch() { return statement("pesquisa_objeto_custo"); }
 
 QString FilterLookups::familySearch() { return statement("pesquisa_familia"); }
 
-QString FilterLookups::groupSearch(double family)
+QString FilterLookups::groupSearch(qint64 family)
 {
     return statement("pesquisa_grupo", {{QStringLiteral("CODIGO_FAMILIA"), family}});
 }
 
-QString FilterLookups::materialSearch(double family, double group)
+QString FilterLookups::materialSearch(qint64 family, qint64 group)
 {
     return statement("pesquisa_material",
                      {{QStringLiteral("CODIGO_FAMILIA"), family}, {QStringLiteral("CODIGO_GRUPO"), group}});
 }
 
-QString FilterLookups::warehouseSearch(double company)
+QString FilterLookups::warehouseSearch(qint64 company)
 {
     return statement("pesquisa_almoxarifado", {{QStringLiteral("CODIGO_EMPRESA"), company}});
 }
 
-QString FilterLookups::warehouseCondition(double company)
+QString FilterLookups::warehouseCondition(qint64 company)
 {
     QString condition = QStringLiteral("KARVO.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1 ");
     if (company != 0)
@@ -56,31 +48,31 @@ QString FilterLookups::warehouseCondition(double company)
     return condition;
 }
 
-QVariant FilterLookups::familyName(double family)
+QVariant FilterLookups::familyName(qint64 family)
 {
     return BuscaValor(QStringLiteral("karvo_mat.familia"), QStringLiteral("nome"), QStringLiteral("codigo_familia"),
                       QString(), QVariant(family));
 }
 
-QVariant FilterLookups::groupName(double group, double family)
+QVariant FilterLookups::groupName(qint64 group, qint64 family)
 {
     return BuscaValor(QStringLiteral("karvo_mat.grupo"), QStringLiteral("nome"), QStringLiteral("codigo_grupo"),
                       QStringLiteral("codigo_familia = ") + wholeNumber(family), QVariant(group));
 }
 
-QVariant FilterLookups::materialName(double material)
+QVariant FilterLookups::materialName(qint64 material)
 {
     return BuscaValor(QStringLiteral("KARVO_MAT.MATERIAL"), QStringLiteral("NOME"), QStringLiteral("CODIGO_MATERIAL"),
                       QString(), QVariant(material));
 }
 
-QVariant FilterLookups::warehouseName(double warehouse, double company)
+QVariant FilterLookups::warehouseName(qint64 warehouse, qint64 company)
 {
     return BuscaValor(QStringLiteral("KARVO_MAT.Almoxarifado"), QStringLiteral("Nome"),
                       QStringLiteral("Codigo_Almoxarifado"), warehouseCondition(company), QVariant(warehouse));
 }
 
-QString FilterLookups::familyDescription(double family, const QString &previous)
+QString FilterLookups::familyDescription(qint64 family, const QString &previous)
 {
     if (family == 0)
         return all();
@@ -88,7 +80,7 @@ QString FilterLookups::familyDescription(double family, const QString &previous)
     return name.isNull() ? previous : name.toString();
 }
 
-QString FilterLookups::groupDescription(double group, double family, const QString &previous)
+QString FilterLookups::groupDescription(qint64 group, qint64 family, const QString &previous)
 {
     if (group == 0)
         return all();
@@ -96,12 +88,12 @@ QString FilterLookups::groupDescription(double group, double family, const QStri
     return name.isNull() ? previous : name.toString();
 }
 
-QString FilterLookups::materialDescription(double material)
+QString FilterLookups::materialDescription(qint64 material)
 {
     return material == 0 ? all() : materialName(material).toString();
 }
 
-QString FilterLookups::warehouseDescription(double warehouse, double company)
+QString FilterLookups::warehouseDescription(qint64 warehouse, qint64 company)
 {
     return warehouse == 0 ? all() : warehouseName(warehouse, company).toString();
 }

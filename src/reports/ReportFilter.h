@@ -2,13 +2,14 @@
 
 #include <QDate>
 #include <QString>
+#include <QtGlobal>
 
 namespace consumo {
 
 // One code filter as the form shows it: the value drives the statements, the
 // text and the description go into the captions.
 struct CodeFilter {
-    double value = 0;                          // 0: all
+    qint64 value = 0;                          // 0: all
     QString text = QStringLiteral("0");        // the code box's text as typed
     QString description = QStringLiteral("<Todos>");   // its description label
 };
@@ -18,7 +19,7 @@ struct CodeFilter {
 struct ReportFilter {
     enum class Summary { Family, CostObject };   // group_opcao
 
-    double company = 0;              // key of lcb_Empresa; 0 for " <Todas>"
+    qint64 company = 0;              // key of lcb_Empresa; 0 for " <Todas>"
     QDate firstDay;                  // cxDateEdit1; invalid when its text is no valid date
     QDate lastDay;                   // cxDateEdit2
     CodeFilter family;               // NumEdit3, Label8

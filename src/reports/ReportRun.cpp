@@ -96,10 +96,10 @@ void ReportRun::writeCaptions(const ReportFilter &filter)
 
 void ReportRun::bind(Query &q, const ReportFilter &filter, const ReportChoice &choice)
 {
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setDouble(filter.company);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setInteger(filter.company);
     q.paramByName(QStringLiteral("DATA_INICIAL")).setDate(filter.firstDay);
     q.paramByName(QStringLiteral("DATA_FINAL")).setDate(filter.lastDay);
-    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setDouble(filter.material.value);
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setInteger(filter.material.value);
     q.paramByName(QStringLiteral("ESTOQUE")).setDouble(filter.stock ? 1 : 0);
     q.paramByName(QStringLiteral("ADMATERIAL")).setDouble(filter.directMaterials ? 1 : 0);
     q.paramByName(QStringLiteral("ADSERVICO")).setDouble(filter.directServices ? 1 : 0);
@@ -120,12 +120,12 @@ void ReportRun::bindAtOpen(Query &q)
     // Read now, not at the start of the run: a layout that reopens the
     // statement takes the fields as they are then.
     const ReportFilter now = m_sources.filter();
-    q.paramByName(QStringLiteral("codigo_almoxarifado")).setDouble(now.warehouse.value);
-    q.paramByName(QStringLiteral("codigo_familia")).setDouble(now.family.value);
-    q.paramByName(QStringLiteral("codigo_grupo")).setDouble(now.group.value);
+    q.paramByName(QStringLiteral("codigo_almoxarifado")).setInteger(now.warehouse.value);
+    q.paramByName(QStringLiteral("codigo_familia")).setInteger(now.family.value);
+    q.paramByName(QStringLiteral("codigo_grupo")).setInteger(now.group.value);
 }
 
-Report &ReportRun::prepare(Reading reading)
+QueryRowSource &ReportRun::stageAndBind(bool mayWrite)
 {
     const ReportFilter filter = m_sources.filter();
     setStatementTexts(filter.details);
@@ -135,8 +135,8 @@ Report &ReportRun::prepare(Reading reading)
     m_stage = CostObjectStage();
     // A session that cannot write (a hot standby, a read-only default) gets
     // the codes as a parameter instead of the scratch list.
-    const auto session = SessaoSomenteLeitura() ? CostObjectStaging::Session::ReadOnly
-                                                : CostObjectStaging::Session::Writable;
+    const auto session = mayWrite && !SessaoSomenteLeitura() ? CostObjectStaging::Session::Writable
+                                                             : CostObjectStaging::Session::ReadOnly;
     m_stage = CostObjectStaging(m_validaObjetoCusto, session).stage(filter.costObjects);
 
     writeCaptions(filter);
@@ -145,21 +145,35 @@ Report &ReportRun::prepare(Reading reading)
     const bool familySide = m_choice.query == QLatin1String("Q_Relatorio");
     QueryRowSource &pipeline = familySide ? m_pipeline1 : m_pipeline2;
     Query &q = pipeline.query();
-    Report &report = layout(m_choice.layout);
     pipeline.setAutoOpen(true);
     q.close();
     bind(q, filter, m_choice);
-    report.setLabelCaption(m_choice.costObjectLabel,
-                           filter.costObjects.isEmpty() ? ReportCaptions::allCostObjects() : m_stage.caption);
+    layout(m_choice.layout)
+        .setLabelCaption(m_choice.costObjectLabel,
+                         filter.costObjects.isEmpty() ? ReportCaptions::allCostObjects() : m_stage.caption);
+    return pipeline;
+}
+
+Report &ReportRun::prepare(Reading reading)
+{
+    QueryRowSource &pipeline = stageAndBind(true);
     if (reading == Reading::Forward) {
         // Read once by an export: never reopened by a layout.
         pipeline.setAutoOpen(false);
-        bindAtOpen(q);
-        q.openForward();
+        bindAtOpen(pipeline.query());
+        m_forwardRows.setStatement(pipeline.query());
+        m_forwardRows.open();
     } else {
         pipeline.open();
     }
-    return report;
+    return layout(m_choice.layout);
+}
+
+Query &ReportRun::bindWithoutWriting()
+{
+    QueryRowSource &pipeline = stageAndBind(false);
+    bindAtOpen(pipeline.query());
+    return pipeline.query();
 }
 
 QString ReportRun::documentTitle(const ReportFilter &filter)
@@ -193,6 +207,7 @@ void ReportRun::close()
     m_relatorio.close();
     m_relatorioObjetoCusto.close();
     m_validaObjetoCusto.close();
+    m_forwardRows.close();
 }
 
 void ReportRun::beforePrint(Report &report, const ReportLayoutLabels &labels)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ForwardQuery.h"
 #include "data/Query.h"
 #include "reports/CostObjectStaging.h"
 #include "rows/QueryRowSource.h"
@@ -51,12 +52,18 @@ public:
     // then close(). The output is asked for with allowPrintToFile set when printing.
     void execute(Destination destination, const Outputs &outputs);
     // How the chosen statement is opened: whole (the engine pages through it)
-    // or forward only (rows read once as they arrive, for an export).
+    // or forward only (rows read once as they arrive, for an export, through
+    // forwardRows()).
     enum class Reading { Whole, Forward };
     // Statement texts, checks, staging, captions, choice and binding; opens
     // the chosen statement and returns its layout.
     Report &prepare(Reading reading = Reading::Whole);
-    // Closes the three statements.
+    // Everything prepare() does but opening: the chosen statement with every
+    // parameter bound as it would be sent. The cost-object list is validated
+    // and bound as a parameter, as on a session that cannot write, so nothing
+    // is written to the database.
+    Query &bindWithoutWriting();
+    // Closes the three statements and the forward reading.
     void close();
 
     // The checks of the period and the items, in their order.
@@ -67,6 +74,8 @@ public:
     Query &Q_Relatorio() { return m_relatorio; }
     Query &Q_RelatorioObjetoCusto() { return m_relatorioObjetoCusto; }
     Query &Q_ValidaObjetoCusto() { return m_validaObjetoCusto; }
+    // The chosen statement as prepare(Reading::Forward) opened it.
+    ForwardQuery &forwardRows() { return m_forwardRows; }
     QueryRowSource &ppBDEPipeline1() { return m_pipeline1; }
     QueryRowSource &ppBDEPipeline2() { return m_pipeline2; }
     // The summary texts as loaded, put back whenever details are off.
@@ -89,6 +98,9 @@ private:
     void writeCaptions(const ReportFilter &filter);
     void bind(Query &q, const ReportFilter &filter, const ReportChoice &choice);
     void bindAtOpen(Query &q);
+    // prepare()'s steps up to the binding; the list goes to the scratch list
+    // only when mayWrite and the session can write.
+    QueryRowSource &stageAndBind(bool mayWrite);
     void beforePrint(Report &report, const ReportLayoutLabels &labels);
     void fetchLogo(Report &report, const QString &image);
 
@@ -96,6 +108,7 @@ private:
     Query m_relatorio;
     Query m_relatorioObjetoCusto;
     Query m_validaObjetoCusto;
+    ForwardQuery m_forwardRows;
     QString m_sqlOriginalRelatorio;
     QString m_sqlOriginalRelatorioObjetoCusto;
     QString m_sqlRelatorioDetalhe;

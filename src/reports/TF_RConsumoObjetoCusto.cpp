@@ -52,23 +52,21 @@ private:
     Handler m_handler;
 };
 
-// The key code of a key as the key-down handlers see it.
-int keyCode(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_F3 ? TF_RConsumoObjetoCusto::kF3 : event->key();
-}
-
 // A code the warehouse search returns as text, in the workstation's number format.
-double codeFromText(const QString &text)
+qint64 codeFromText(const QString &text)
 {
     bool ok = false;
-    double value = QLocale().toDouble(text.trimmed(), &ok);
+    qint64 value = QLocale().toLongLong(text.trimmed(), &ok);
     if (!ok)
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
+        value = QLocale::c().toLongLong(text.trimmed(), &ok);
     if (!ok)
         throw ModuleError(QStringLiteral("\"%1\" não é um código válido.").arg(text));
     return value;
 }
+
+// A code field's number; a box that holds no whole number (it refuses to be
+// left so) counts as all.
+qint64 wholeOf(const TNumEdit *edit) { return edit->wholeValue().value_or(0); }
 
 // A font wider than the design's must not cut texts: captions, which end where
 // their fields begin, grow to the left; check boxes grow to the right as far
@@ -164,6 +162,10 @@ void TF_RConsumoObjetoCusto::connectHandlers()
     connectGuarded(ui.NumEdit3, &TNumEdit::exited, this, [this] { NumEdit3Exit(m_ui->NumEdit3); });
     connectGuarded(ui.NumEdit4, &TNumEdit::exited, this, [this] { NumEdit4Exit(m_ui->NumEdit4); });
 
+    m_searchKeys = {{ui.NumEdit1, Qt::Key_F3, ui.b_pesquisaMaterial},
+                    {ui.NumEdit2, Qt::Key_F3, ui.SpeedButton1},
+                    {ui.NumEdit3, Qt::Key_F3, ui.b_pesquisaFamilia},
+                    {ui.NumEdit4, Qt::Key_F3, ui.b_pesquisaGrupo}};
     m_events = new ControlEvents(this, [this](QObject *watched, QEvent *event) {
         if (event->type() == QEvent::KeyPress && watched == m_ui->Memo1) {
             // Enter moves on from the list; Ctrl+Enter starts its next line.
@@ -177,20 +179,8 @@ void TF_RConsumoObjetoCusto::connectHandlers()
             }
             return false;
         }
-        if (event->type() == QEvent::KeyPress) {
-            const int pressed = keyCode(static_cast<QKeyEvent *>(event));
-            int key = pressed;
-            const Qt::KeyboardModifiers shift = static_cast<QKeyEvent *>(event)->modifiers();
-            if (watched == m_ui->NumEdit1)
-                NumEdit1KeyDown(watched, key, shift);
-            else if (watched == m_ui->NumEdit2)
-                NumEdit2KeyDown(watched, key, shift);
-            else if (watched == m_ui->NumEdit3)
-                NumEdit3KeyDown(watched, key, shift);
-            else if (watched == m_ui->NumEdit4)
-                NumEdit4KeyDown(watched, key, shift);
-            return key != pressed;   // a handler that took the key cleared it
-        }
+        if (event->type() == QEvent::KeyPress)
+            return NumEditKeyDown(watched, static_cast<QKeyEvent *>(event));
         if (event->type() == QEvent::FocusOut && watched == m_ui->Memo1) {
             // Only a move to another control of the form is an exit; the
             // window losing the focus (a message box, a pop-up) is not.
@@ -200,10 +190,9 @@ void TF_RConsumoObjetoCusto::connectHandlers()
         }
         return false;
     });
-    for (QWidget *w : {static_cast<QWidget *>(ui.NumEdit1), static_cast<QWidget *>(ui.NumEdit2),
-                       static_cast<QWidget *>(ui.NumEdit3), static_cast<QWidget *>(ui.NumEdit4),
-                       static_cast<QWidget *>(ui.Memo1)})
-        w->installEventFilter(m_events);
+    for (const SearchKey &entry : m_searchKeys)
+        entry.field->installEventFilter(m_events);
+    ui.Memo1->installEventFilter(m_events);
 }
 
 TF_PesquisaGlobal5 &TF_RConsumoObjetoCusto::single() const
@@ -232,7 +221,7 @@ QDate TF_RConsumoObjetoCusto::dateOf(const QDateEdit *edit)
 
 CodeFilter TF_RConsumoObjetoCusto::codeOf(const TNumEdit *edit, const QLabel *label)
 {
-    return CodeFilter{edit->value(), edit->text(), label->text()};
+    return CodeFilter{wholeOf(edit), edit->text(), label->text()};
 }
 
 ReportFilter TF_RConsumoObjetoCusto::filter() const
@@ -274,7 +263,7 @@ void TF_RConsumoObjetoCusto::setFilter(const ReportFilter &f)
         {ui.NumEdit3, ui.Label8}, {ui.NumEdit4, ui.Label10}, {ui.NumEdit1, ui.Label4}, {ui.NumEdit2, ui.Label6}};
     const CodeFilter *codes[] = {&f.family, &f.group, &f.material, &f.warehouse};
     for (int i = 0; i < 4; ++i) {
-        fields[i].first->setValue(codes[i]->value);
+        fields[i].first->setWholeValue(codes[i]->value);
         fields[i].second->setText(codes[i]->description);
     }
     ui.Memo1->setPlainText(f.costObjects);
@@ -348,7 +337,7 @@ void TF_RConsumoObjetoCusto::setDetailBoxCaption()
 void TF_RConsumoObjetoCusto::ds_EmpresaDataChange(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->NumEdit2->setValue(0);
+    m_ui->NumEdit2->setWholeValue(0);
     NumEdit2Exit(m_ui->NumEdit2);
 }
 
@@ -403,17 +392,17 @@ void TF_RConsumoObjetoCusto::b_pesquisaFamiliaClick(QObject *sender)
     if (chosen.isNull())
         return;
     m_ui->NumEdit3->setFocus();
-    m_ui->NumEdit3->setValue(chosen.toDouble());
+    m_ui->NumEdit3->setWholeValue(chosen.toLongLong());
     NumEdit3Exit(sender);
 }
 
 void TF_RConsumoObjetoCusto::b_pesquisaGrupoClick(QObject *sender)
 {
     const QVariant chosen =
-        single().Open(FilterLookups::groupSearch(m_ui->NumEdit3->value()), 1, 2, 1, pgWordSearch, QString());
+        single().Open(FilterLookups::groupSearch(wholeOf(m_ui->NumEdit3)), 1, 2, 1, pgWordSearch, QString());
     if (chosen.isNull())
         return;
-    m_ui->NumEdit4->setValue(chosen.toDouble());
+    m_ui->NumEdit4->setWholeValue(chosen.toLongLong());
     m_ui->NumEdit4->setFocus();
     NumEdit4Exit(sender);
 }
@@ -421,11 +410,11 @@ void TF_RConsumoObjetoCusto::b_pesquisaGrupoClick(QObject *sender)
 void TF_RConsumoObjetoCusto::b_pesquisaMaterialClick(QObject *sender)
 {
     m_ui->NumEdit1->setFocus();
-    const QString sql = FilterLookups::materialSearch(m_ui->NumEdit3->value(), m_ui->NumEdit4->value());
+    const QString sql = FilterLookups::materialSearch(wholeOf(m_ui->NumEdit3), wholeOf(m_ui->NumEdit4));
     const QVariant chosen = single().Open(sql, 1, 2, 3, pgWordSearch, QString());
     if (chosen.isNull())
         return;
-    m_ui->NumEdit1->setValue(chosen.toDouble());
+    m_ui->NumEdit1->setWholeValue(chosen.toLongLong());
     NumEdit1Exit(sender);
 }
 
@@ -437,7 +426,7 @@ void TF_RConsumoObjetoCusto::SpeedButton1Click(QObject *sender)
     const std::optional<QStringList> chosen = dialog.Open();
     if (!chosen || chosen->isEmpty())
         return;
-    m_ui->NumEdit2->setValue(codeFromText(chosen->first()));
+    m_ui->NumEdit2->setWholeValue(codeFromText(chosen->first()));
     NumEdit2Exit(sender);
 }
 
@@ -446,54 +435,37 @@ void TF_RConsumoObjetoCusto::SpeedButton1Click(QObject *sender)
 void TF_RConsumoObjetoCusto::NumEdit3Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Label8->setText(FilterLookups::familyDescription(m_ui->NumEdit3->value(), m_ui->Label8->text()));
+    m_ui->Label8->setText(FilterLookups::familyDescription(wholeOf(m_ui->NumEdit3), m_ui->Label8->text()));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit4Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Label10->setText(FilterLookups::groupDescription(m_ui->NumEdit4->value(), m_ui->NumEdit3->value(),
+    m_ui->Label10->setText(FilterLookups::groupDescription(wholeOf(m_ui->NumEdit4), wholeOf(m_ui->NumEdit3),
                                                            m_ui->Label10->text()));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit1Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Label4->setText(FilterLookups::materialDescription(m_ui->NumEdit1->value()));
+    m_ui->Label4->setText(FilterLookups::materialDescription(wholeOf(m_ui->NumEdit1)));
 }
 
 void TF_RConsumoObjetoCusto::NumEdit2Exit(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Label6->setText(FilterLookups::warehouseDescription(m_ui->NumEdit2->value(), m_companies.currentKey()));
+    m_ui->Label6->setText(FilterLookups::warehouseDescription(wholeOf(m_ui->NumEdit2), m_companies.currentKey()));
 }
 
-void TF_RConsumoObjetoCusto::searchKey(QToolButton *button, int &key)
+bool TF_RConsumoObjetoCusto::NumEditKeyDown(QObject *sender, const QKeyEvent *key)
 {
-    if (key != kF3)
-        return;
-    key = 0;   // taken: the field never sees it
-    button->click();
-}
-
-void TF_RConsumoObjetoCusto::NumEdit1KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
-{
-    searchKey(m_ui->b_pesquisaMaterial, key);
-}
-
-void TF_RConsumoObjetoCusto::NumEdit2KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
-{
-    searchKey(m_ui->SpeedButton1, key);
-}
-
-void TF_RConsumoObjetoCusto::NumEdit3KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
-{
-    searchKey(m_ui->b_pesquisaFamilia, key);
-}
-
-void TF_RConsumoObjetoCusto::NumEdit4KeyDown(QObject *, int &key, Qt::KeyboardModifiers)
-{
-    searchKey(m_ui->b_pesquisaGrupo, key);
+    for (const SearchKey &entry : m_searchKeys) {
+        if (entry.field == sender && entry.key == key->key()) {
+            entry.button->click();
+            return true;   // taken: the field never sees it
+        }
+    }
+    return false;
 }
 
 // --- the run ---------------------------------------------------------------------

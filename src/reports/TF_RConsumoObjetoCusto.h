@@ -6,8 +6,10 @@
 #include "reports/ReportRun.h"
 
 #include <memory>
+#include <vector>
 
 class QDateEdit;
+class QKeyEvent;
 class QLabel;
 class QToolButton;
 
@@ -67,12 +69,8 @@ public:
     void NumEdit2Exit(QObject *sender);
     void NumEdit3Exit(QObject *sender);
     void NumEdit4Exit(QObject *sender);
-    void NumEdit1KeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
-    void NumEdit2KeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
-    void NumEdit3KeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
-    void NumEdit4KeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
-
-    static constexpr int kF3 = 114;   // the key code of F3
+    // A key pressed in a code field: true when it ran the field's search.
+    bool NumEditKeyDown(QObject *sender, const QKeyEvent *key);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -82,7 +80,6 @@ private:
     void fillCompanyBox();
     void setDetailBoxCaption();
     void showStop(const ReportStop &stop);
-    void searchKey(QToolButton *button, int &key);
     TF_PesquisaGlobal5 &single() const;
     TF_PesquisaGlobal5Report &multi() const;
     static QDate dateOf(const QDateEdit *edit);
@@ -93,6 +90,13 @@ private:
     CompanyList m_companies;
     std::unique_ptr<ReportRun> m_run;
     bool m_fillingCompanies = false;
+    // Each code field's search key and the button it clicks.
+    struct SearchKey {
+        TNumEdit *field;
+        int key;
+        QToolButton *button;
+    };
+    std::vector<SearchKey> m_searchKeys;
     QObject *m_events = nullptr;   // hands the code fields' and the list's events to the handlers
 };
 

@@ -6,6 +6,7 @@
 #include "export/ExportFixture.h"
 #include "reports/ReportFixture.h"
 
+#include "data/NamedParameters.h"
 #include "data/Query.h"
 #include "engine/Report.h"
 #include "export/LayoutColumns.h"
@@ -41,7 +42,7 @@ ReportFilter march()
     return ReportFilter::defaults(ReportFixture::march(1), ReportFixture::march(31));
 }
 
-CodeFilter code(double value, const QString &description)
+CodeFilter code(qint64 value, const QString &description)
 {
     return CodeFilter{value, QString::number(value), description};
 }
@@ -71,6 +72,8 @@ private slots:
     void layouts();
     void rowsTotalsAndFilterSheet();
     void codesBeyondADouble();
+    void wholeCodeFilters_data();
+    void wholeCodeFilters();
     void wideCostObjectCodes_data();
     void wideCostObjectCodes();
     void drawsWithoutDisplay();
@@ -88,6 +91,8 @@ private slots:
     void interruptedRunLeavesNothing();
     void blankCostObjectEntries();
     void notANumberAndFormulas();
+    void shownStatement_data();
+    void shownStatement();
 
 private:
     Outcome run(const QStringList &arguments, QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
@@ -109,6 +114,7 @@ void TestCli::initTestCase()
     QVERIFY(m_dir.isValid());
     m_fx = std::make_unique<ReportFixture>(QStringLiteral("cli"));
     m_fx->db().execFile(QStringLiteral("tests/cli/fixture.sql"));
+    m_fx->db().execFile(QStringLiteral("tests/reports/whole_codes.sql"));
     // The session prepared as the program prepares its own.
     m_fx->db().exec(QStringLiteral("SET ROLE karvo_user; CALL karvo.set_nls_parameters()"));
     // Numbers in the program's PDF follow its locale, the C locale here.
@@ -460,6 +466,42 @@ void TestCli::codesBeyondADouble()
         QCOMPARE(rows.at(1).at(code), QStringLiteral("9007199254740993"));
         QVERIFY(rows.at(1).contains(QStringLiteral("9007199254740993 - Acima de 53 bits")));
     }
+}
+
+// Each code option with codes up to 2^53 (July 2025): the filter finds
+// exactly the materials coded under it, never those of the code's rounded
+// neighbour, and the CSV prints their codes digit for digit.
+void TestCli::wholeCodeFilters_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("materials");
+    const QString wide = QStringLiteral("1234567890123457");
+    const QStringList all{"7", "2147483649", "1234567890123457", "9007199254740992"};
+    for (const QString &code : all)
+        QTest::addRow("material %s", qPrintable(code)) << QStringList{"--material", code} << QStringList{code};
+    for (const char *option : {"--empresa", "--almoxarifado", "--familia", "--grupo"})
+        QTest::addRow("%s %s", option, qPrintable(wide)) << QStringList{QString::fromLatin1(option), wide} << all;
+    QTest::newRow("the neighbour") << QStringList{"--material", "1234567890123460"} << QStringList{"1234567890123460"};
+}
+
+void TestCli::wholeCodeFilters()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, materials);
+    const QString path = m_dir.filePath(QStringLiteral("whole.csv"));
+    const Outcome o = run(QStringList{"--data-inicial", "01/07/2025", "--data-final", "31/07/2025", "--saida", path}
+                          + options);
+    QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    const QList<QStringList> rows = test::parseCsv(test::fileBytes(path).mid(3), ';');
+    QVERIFY(!rows.isEmpty());
+    const qsizetype column = rows.first().indexOf(QStringLiteral("Código"));
+    QVERIFY2(column >= 0, qPrintable(rows.first().join(u'|')));
+    QStringList printed;
+    for (qsizetype i = 1; i < rows.size(); ++i)
+        printed << rows.at(i).at(column);
+    printed.sort();
+    materials.sort();
+    QCOMPARE(printed, materials);
 }
 
 void TestCli::rowsTotalsAndFilterSheet()
@@ -908,6 +950,89 @@ void TestCli::notANumberAndFormulas()
     QCOMPARE(sheet.size(), 2);
     QCOMPARE(sheet.at(1).at(quantity), QStringLiteral("NaN"));
     QVERIFY2(printed.contains(QStringLiteral("NaN")), qPrintable(printed));
+}
+
+void TestCli::shownStatement_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<ReportFilter>("filter");
+    const QStringList period{"--data-inicial", "01/03/2026", "--data-final", "31/03/2026"};
+
+    QTest::newRow("by family") << period << march();
+
+    ReportFilter f = march();
+    f.details = true;
+    f.costObjects = QStringLiteral("10\n2");
+    f.includeChildren = false;
+    f.valueBasis = 1;
+    QTest::newRow("detailed, listed without descendants, last purchase")
+        << period + QStringList{"--detalhes", "--objeto-custo", "10,2", "--sem-objetos-filhos", "--valor", "ultima-compra"}
+        << f;
+
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.costObjects = QStringLiteral("10");
+    f.directMaterials = true;
+    f.directServices = true;
+    f.valueBasis = 1;
+    QTest::newRow("by cost object, with descendants, direct applications")
+        << period + QStringList{"--resumo", "objeto-custo", "--objeto-custo", "10", "--aplicacao-materiais", "sim",
+                                "--aplicacao-servico", "sim", "--valor", "ultima-compra"}
+        << f;
+
+    f = march();
+    f.summary = ReportFilter::Summary::CostObject;
+    f.details = true;
+    f.company = 1;
+    f.warehouse = code(10, "Central");
+    QTest::newRow("by cost object, detailed, one company and warehouse")
+        << period + QStringList{"--resumo", "objeto-custo", "--detalhes", "--empresa", "1", "--almoxarifado", "10"} << f;
+}
+
+// --mostrar-sql prints the statement the run sends, as the server gets it, and
+// its parameters as a PREPARE and an EXECUTE: run as printed on the server they
+// give the rows of the run, and the program writes neither a file nor a row.
+void TestCli::shownStatement()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(ReportFilter, filter);
+    const test::PgConnPtr owner = m_fx->db().connect();
+    const QString scratchRows = QStringLiteral("SELECT count(*) FROM karvo.clausula_in_sessao");
+    const QString before = test::TestDatabase::scalar(owner.get(), scratchRows);
+    const QString path = m_dir.filePath(QStringLiteral("shown.csv"));
+    const Outcome o = run(arguments + QStringList{QStringLiteral("--mostrar-sql"), QStringLiteral("--saida"), path});
+    QVERIFY2(o.status == 0 && o.err.isEmpty(), qPrintable(o.err));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(test::TestDatabase::scalar(owner.get(), scratchRows), before);
+    QVERIFY(!o.out.contains(m_fx->db().connectionString()));
+
+    m_companies->locate(filter.company);
+    ReportRun direct({[filter] { return filter; }, [] { return false; }, m_companies.get()});
+    direct.prepare();
+    Query &sent = direct.lastChoice().query == QLatin1String("Q_Relatorio") ? direct.Q_Relatorio()
+                                                                            : direct.Q_RelatorioObjetoCusto();
+    // The text between PREPARE and EXECUTE is the one the run sends.
+    QVERIFY2(o.out.contains(QStringLiteral(" AS\n") + NamedParameters::parse(sent.sql()).text + QStringLiteral("\n;\nEXECUTE ")),
+             qPrintable(o.out));
+
+    Query printed;
+    printed.setSql(o.out);
+    printed.open();
+    const auto deallocate = qScopeGuard([] {
+        Query q;
+        q.setSql(QStringLiteral("DEALLOCATE consumo_relatorio"));
+        q.execSQL();
+    });
+    QVERIFY(sent.rowCount() > 0);
+    QCOMPARE(printed.rowCount(), sent.rowCount());
+    QCOMPARE(printed.fieldCount(), sent.fieldCount());
+    for (int r = 0; r < sent.rowCount(); ++r)
+        for (int c = 0; c < sent.fieldCount(); ++c) {
+            QCOMPARE(printed.fieldName(c), sent.fieldName(c));
+            QCOMPARE(printed.value(r, c).isNull(), sent.value(r, c).isNull());
+            QCOMPARE(printed.value(r, c).toString(), sent.value(r, c).toString());
+        }
+    direct.close();
 }
 
 QTEST_MAIN(TestCli)

@@ -60,14 +60,13 @@ void TestCommandLine::codes()
         const BatchOptions parsed = CommandLine::parse(arguments, QDate(2026, 3, 31));
         QVERIFY2(refusal.isEmpty(), "accepted");
         const ReportFilter &f = parsed.filter;
-        const double carried = option == QLatin1String("empresa") ? f.company
+        const qint64 carried = option == QLatin1String("empresa") ? f.company
                                : option == QLatin1String("familia") ? f.family.value
                                : option == QLatin1String("grupo")   ? f.group.value
                                : option == QLatin1String("material") ? f.material.value
                                                                      : f.warehouse.value;
         // Exactly the code given: the filter's number holds it without rounding.
-        QCOMPARE(qint64(carried), expected);
-        QCOMPARE(double(expected), carried);
+        QCOMPARE(carried, expected);
     } catch (const UsageError &e) {
         QCOMPARE(e.message(), refusal);
     }

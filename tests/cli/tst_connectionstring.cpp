@@ -5,20 +5,16 @@
 // quotes the string.
 #include "cli/ConnectionStringCheck.h"
 #include "cli/UsageError.h"
+#include "data/PgHandles.h"
 
 #include <QRandomGenerator>
 #include <QTest>
 #include <libpq-fe.h>
-#include <memory>
 #include <optional>
 
 using namespace consumo;
 
 namespace {
-
-struct OptionsFree {
-    void operator()(PQconninfoOption *options) const { PQconninfoFree(options); }
-};
 
 // The password libpq reads from the string, following a database name that is
 // itself a connection string as the check does; null when none. False in
@@ -26,8 +22,8 @@ struct OptionsFree {
 std::optional<QByteArray> libpqPassword(const QByteArray &conninfo, bool *readable, int depth = 0)
 {
     char *error = nullptr;
-    std::unique_ptr<PQconninfoOption, OptionsFree> options(PQconninfoParse(conninfo.constData(), &error));
-    PQfreemem(error);
+    const PgConninfoOptions options(PQconninfoParse(conninfo.constData(), &error));
+    const PgMemory<char> errorText(error);
     if (!options) {
         if (depth == 0)
             *readable = false;

@@ -2,8 +2,10 @@
 // binding, fields, errors, and who owns which connection.
 #include "data/Database.h"
 #include "base/DatabaseError.h"
+#include "data/ForwardQuery.h"
 #include "data/Query.h"
 #include "base/ModuleError.h"
+#include "base/ProgrammingError.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 using namespace consumo;
 using consumo::test::TestDatabase;
@@ -173,7 +176,7 @@ void TestDatabaseLayer::nulInBoundTextIsRefused()
     if (value.typeId() == QMetaType::QString)
         QVERIFY_THROWS_EXCEPTION(ModuleError, q.paramByName(QStringLiteral("v")).setText(value.toString()));
     // Nothing was bound: the statement still lacks its value.
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, q.open());
     // Nor can the statement text itself carry one.
     q.setSql(QStringLiteral("select 'AB") + QChar(0) + QStringLiteral("CD' texto"));
     QVERIFY_THROWS_EXCEPTION(ModuleError, q.open());
@@ -217,7 +220,7 @@ void TestDatabaseLayer::fieldsByNameIgnoreCase()
     QCOMPARE(q.fieldByName(QStringLiteral("descrição")).asString(), QStringLiteral("x"));
     QVERIFY(q.fieldByName(QStringLiteral("DIA")).isNull());
     QCOMPARE(q.fieldByName(QStringLiteral("d2")).value(), QVariant(QDate(2026, 1, 2)));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.fieldByName(QStringLiteral("nada")));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, q.fieldByName(QStringLiteral("nada")));
     q.next();
     QVERIFY(q.eof());
 }
@@ -303,8 +306,8 @@ void TestDatabaseLayer::forwardReading()
     QFETCH(QString, error);
     Database db(QStringLiteral("Data_Base"));
     db.attach(m_db->conn());
-    const auto rows = [&](bool forward, QString *failure) {
-        Query q;
+    const auto rows = [&](auto &&q, QString *failure) {
+        constexpr bool isForward = std::is_same_v<std::decay_t<decltype(q)>, ForwardQuery>;
         q.setSql(sql);
         if (q.paramNames().contains(QStringLiteral("A"))) {
             q.paramByName(QStringLiteral("a")).setInteger(40);
@@ -312,8 +315,8 @@ void TestDatabaseLayer::forwardReading()
         }
         QStringList out;
         try {
-            forward ? q.openForward() : q.open();
-            QStringList names{q.isForward() ? QStringLiteral("forward") : QStringLiteral("whole")};
+            q.open();
+            QStringList names{isForward ? QStringLiteral("forward") : QStringLiteral("whole")};
             for (int c = 0; c < q.fieldCount(); ++c)
                 names << q.fieldName(c);
             out << names.join(QLatin1Char(','));
@@ -330,8 +333,8 @@ void TestDatabaseLayer::forwardReading()
     };
     QString wholeFailure;
     QString forwardFailure;
-    const QStringList whole = rows(false, &wholeFailure);
-    const QStringList forward = rows(true, &forwardFailure);
+    const QStringList whole = rows(Query(), &wholeFailure);
+    const QStringList forward = rows(ForwardQuery(), &forwardFailure);
     QVERIFY2(forwardFailure.contains(error), qPrintable(forwardFailure));
     QCOMPARE(forwardFailure.isEmpty(), error.isEmpty());
     QCOMPARE(wholeFailure, forwardFailure);
@@ -354,17 +357,17 @@ void TestDatabaseLayer::forwardReadingClosedEarlyFreesTheConnection()
     Database db(QStringLiteral("Data_Base"));
     db.attach(m_db->conn());
     {
-        Query q;
+        ForwardQuery q;
         // Rows made one at a time, so the server would send them all unless asked to stop.
         q.setSql(QStringLiteral("with recursive r(g) as (select 1 union all select g + 1 from r where g < 100000000) "
                                 "select g from r"));
-        q.openForward();
+        q.open();
         QCOMPARE(q.field(0).asInteger(), qint64(1));
         q.next();
         QCOMPARE(q.field(0).asInteger(), qint64(2));
         q.close();
         QVERIFY(!q.isOpen());
-        q.openForward();
+        q.open();
         QCOMPARE(q.field(0).asInteger(), qint64(1));
     }   // going away while rows are still coming
     Query after;
@@ -440,8 +443,8 @@ void TestDatabaseLayer::missingParameterValue()
     db.attach(m_db->conn());
     Query q;
     q.setSql(QStringLiteral("select :a"));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.paramByName(QStringLiteral("b")));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, q.open());
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, q.paramByName(QStringLiteral("b")));
 }
 
 void TestDatabaseLayer::attachNeverClosesTheHostsHandle()
@@ -650,10 +653,10 @@ void TestDatabaseLayer::lostOwnConnectionIsOpenedAgain()
     QString message;
     QString state;
     if (streamed) {
-        Query q;
+        ForwardQuery q;
         q.setSql(QStringLiteral("select generate_series(1, 10) n"));
         try {
-            q.openForward();
+            q.open();
         } catch (const DatabaseError &e) {
             message = e.message();
             state = e.sqlState();

@@ -21,6 +21,7 @@ private slots:
     void faultyDirectivesThrow_data();
     void faultyDirectivesThrow();
     void reportStatementsAreWhole();
+    void reviewCopiesFollowTheSources();
 };
 
 namespace {
@@ -100,16 +101,38 @@ void TestStatements::faultyDirectivesThrow()
     }
 }
 
+namespace {
+const char *const kReportStatements[] = {"Q_Relatorio", "Q_RelatorioDetalhe", "Q_RelatorioObjetoCusto",
+                                         "Q_RelatorioObjetoCustoDetalhe"};
+}
+
 // Every report statement reads whole: no directive or marker is left in it.
 void TestStatements::reportStatementsAreWhole()
 {
-    for (const char *name : {"Q_Relatorio", "Q_RelatorioDetalhe", "Q_RelatorioObjetoCusto",
-                             "Q_RelatorioObjetoCustoDetalhe"}) {
+    for (const char *name : kReportStatements) {
         const QString text = readStatement(QStringLiteral(":/sql/%1.sql").arg(QLatin1String(name)), QString());
         QVERIFY2(!text.contains(QLatin1String("@include")) && !text.contains(QLatin1String("@begin"))
                      && !text.contains(QLatin1String("{{")),
                  name);
         QVERIFY2(text.contains(QLatin1String("SELECT ARVORE.CODIGO_OBJETO_CUSTO FROM ARVORE))))")), name);
+    }
+}
+
+// The whole statements the build writes for review (build/sql/) are the text
+// the module reads from the sources now, under a comment head.
+void TestStatements::reviewCopiesFollowTheSources()
+{
+    const QString folder = qEnvironmentVariable("CONSUMO_BUILD_DIR") + QStringLiteral("/sql/");
+    for (const char *name : kReportStatements) {
+        QFile file(folder + QLatin1String(name) + QStringLiteral(".sql"));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const QString copy = QString::fromUtf8(file.readAll());
+        const QString text = readStatement(QStringLiteral(":/sql/%1.sql").arg(QLatin1String(name)), QString());
+        QVERIFY2(copy.endsWith(QLatin1Char('\n') + text + QLatin1Char('\n')), name);
+        const QStringList head = copy.left(copy.size() - text.size() - 2).split(QLatin1Char('\n'));
+        QVERIFY2(!head.isEmpty(), name);
+        for (const QString &line : head)
+            QVERIFY2(line.startsWith(QLatin1String("-- ")), qPrintable(line));
     }
 }
 

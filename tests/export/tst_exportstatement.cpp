@@ -1,10 +1,11 @@
 // A report statement's result from the real server, exported: values typed as
-// the server sends them, and the CSV and XLSX read back with the statement's
-// rows and totals.
+// the server sends them, the CSV and XLSX read back with the statement's rows
+// and totals, and the rows read forward as the whole result gives them.
 #include "ExportFixture.h"
 #include "support/TestDatabase.h"
 
 #include "data/Database.h"
+#include "data/ForwardQuery.h"
 #include "data/Query.h"
 #include "engine/Report.h"
 #include "export/CsvWriter.h"
@@ -26,7 +27,7 @@ namespace {
 // Everything of March 2026 kept apart: dates as dates, the value basis as an
 // integer, the descendants switch as text, no list given as a parameter, codes
 // 0 and switches 1 as numbers.
-void bindWholeMonth(Query &q)
+void bindWholeMonth(Statement &q)
 {
     const QVariantMap fixed{{"DATA_INICIAL", QDate(2026, 3, 1)}, {"DATA_FINAL", QDate(2026, 3, 31)},
                             {"VALOR", qint64(0)}, {"INCLUIR_FILHOS", "N"}, {"LISTA_OBJ_CUSTO", QVariant()}};
@@ -45,6 +46,7 @@ private slots:
 
     void serverTypes();
     void statementRowsAndTotals();
+    void forwardRowsAsWholeRows();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -80,6 +82,42 @@ void TestExportStatement::serverTypes()
     QCOMPARE(CsvWriter(columns).write(rows, out), qint64(1));
     QCOMPARE(out.data(), QByteArray("\xEF\xBB\xBFT;N;I;D;TS;Z;V\r\n"
                                     "\"a;b\";-1234,5;42;01/03/2026;01/03/2026 10:20:30;;Ação\r\n"));
+}
+
+// The statement read forward, with the text and values of the whole one,
+// exports the same rows in the same order, and frees the connection at the end.
+void TestExportStatement::forwardRowsAsWholeRows()
+{
+    Query whole;
+    whole.setSql(reportStatement("Q_RelatorioDetalhe"));
+    bindWholeMonth(whole);
+    whole.open();
+    QVERIFY(whole.rowCount() > 3);
+    ForwardQuery forward;
+    forward.setStatement(whole);
+    forward.open();
+
+    QueryRows wholeRows(whole);
+    ForwardQueryRows forwardRows(forward);
+    QCOMPARE(forwardRows.fieldNames(), wholeRows.fieldNames());
+    QCOMPARE(wholeRows.size(), qint64(whole.rowCount()));
+    QCOMPARE(forwardRows.size(), qint64(-1));
+    QList<ExportColumn> columns;
+    for (const QString &name : wholeRows.fieldNames())
+        columns.append(ExportColumn{name, name, ExportColumn::Kind::Plain, {}, {}});
+    QBuffer wholeOut;
+    QBuffer forwardOut;
+    wholeOut.open(QIODevice::WriteOnly);
+    forwardOut.open(QIODevice::WriteOnly);
+    QCOMPARE(CsvWriter(columns).write(wholeRows, wholeOut), qint64(whole.rowCount()));
+    QCOMPARE(CsvWriter(columns).write(forwardRows, forwardOut), qint64(whole.rowCount()));
+    QCOMPARE(forwardOut.data(), wholeOut.data());
+    QVERIFY(forward.eof());
+
+    Query after;
+    after.setSql("select 9");
+    after.open();
+    QCOMPARE(after.field(0).asInteger(), qint64(9));
 }
 
 void TestExportStatement::statementRowsAndTotals()

@@ -69,6 +69,30 @@ struct Controls {
 };
 
 // A single-record form with the test controls.
+// An application filter installed before a form opens: Qt offers an event to
+// the application's filters, latest first, before the receiver's own. Any
+// application filter the form added would run before this one; so the keys
+// a form's pop-up claims for itself reach this probe still unclaimed.
+class ApplicationProbe : public QObject {
+public:
+    ApplicationProbe() { qApp->installEventFilter(this); }
+    ~ApplicationProbe() override { qApp->removeEventFilter(this); }
+    int offered = 0;    // Esc offered to a widget of an open pop-up
+    int claimed = 0;    // of those, already claimed when this probe saw them
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && static_cast<QWidget *>(watched)->window()->windowType() == Qt::Popup) {
+            ++offered;
+            claimed += event->isAccepted() ? 1 : 0;
+        }
+        return false;
+    }
+};
+
 class SingleForm : public TF_Single_Form5 {
 public:
     SingleForm() : controls(this) {}
@@ -691,6 +715,7 @@ void TestBaseForms::escapeClosesAnOpenPopupFirst()
     QFETCH(QString, popup);
     QFETCH(bool, secondEscCloses);
 
+    const ApplicationProbe probe;
     std::unique_ptr<QDialog> form;
     QMenu *formMenu = nullptr;
     if (family == "single") {
@@ -743,6 +768,9 @@ void TestBaseForms::escapeClosesAnOpenPopupFirst()
     QVERIFY(stayedAfterFirst);
     QCOMPARE(listText, QStringLiteral("Alfa"));   // nothing chosen by the Esc
     QCOMPARE(closedAfterSecond, secondEscCloses);
+    // The form filters its own pop-ups, never the host's application.
+    QVERIFY(probe.offered > 0);
+    QCOMPARE(probe.claimed, 0);
 }
 
 void TestBaseForms::sairButtonCloses_data() { familyRows(); }

@@ -546,7 +546,7 @@ void TestReportForm::optionInterplay()
     QCOMPARE(company->currentText(), QStringLiteral("( 01) Alfa Ltda"));
     QCOMPARE(part<TNumEdit>(form, "NumEdit2")->text(), QStringLiteral("0"));
     QCOMPARE(part<QLabel>(form, "Label6")->text(), QStringLiteral("<Todos>"));
-    QCOMPARE(m_form->filter().company, 1.0);
+    QCOMPARE(m_form->filter().company, Q_INT64_C(1));
     QVERIFY(m_errors.isEmpty());
 }
 

@@ -75,6 +75,8 @@ private slots:
     void lineThatIsNoNumberIsRefusedAndLeavesTheConnectionUsable();
     void costObjectCodes_data();
     void costObjectCodes();
+    void codeFilters_data();
+    void codeFilters();
     void readOnlySessionWritesNothing_data();
     void readOnlySessionWritesNothing();
     void longListInOneStatement();
@@ -104,6 +106,7 @@ private:
 void TestReportRun::initTestCase()
 {
     m_fx = std::make_unique<ReportFixture>(QStringLiteral("reportrun"));
+    m_fx->db().execFile(QStringLiteral("tests/reports/whole_codes.sql"));
     m_companies = std::make_unique<CompanyList>();
     m_companies->open();
 }
@@ -220,8 +223,8 @@ void TestReportRun::choiceMatrix()
     QCOMPARE(m_run->Q_Relatorio().sql(), reportStatement(QStringLiteral("Q_Relatorio") + detail));
     QCOMPARE(m_run->Q_RelatorioObjetoCusto().sql(), reportStatement(QStringLiteral("Q_RelatorioObjetoCusto") + detail));
 
-    QStringList expected{"ADMATERIAL=F:1", "ADSERVICO=F:0", "CODIGO_ALMOXARIFADO=F:10", "CODIGO_EMPRESA=F:1",
-                         "CODIGO_FAMILIA=F:1", "CODIGO_GRUPO=F:11", "CODIGO_MATERIAL=F:100",
+    QStringList expected{"ADMATERIAL=F:1", "ADSERVICO=F:0", "CODIGO_ALMOXARIFADO=I:10", "CODIGO_EMPRESA=I:1",
+                         "CODIGO_FAMILIA=I:1", "CODIGO_GRUPO=I:11", "CODIGO_MATERIAL=I:100",
                          "DATA_FINAL=D:2026-03-31", "DATA_INICIAL=D:2026-03-01", "ESTOQUE=F:1",
                          "INCLUIR_FILHOS=T:N", "LISTA_OBJ_CUSTO=N:", "TODOS_OBJ_CUSTO=F:0", "VALOR=I:1"};
     expected << switches;
@@ -402,6 +405,52 @@ void TestReportRun::costObjectCodes()
     m_run->close();
 }
 
+// The code fields with codes up to 2^53 (July 2025): each finds the rows coded
+// under it, never those of its neighbour 1234567890123460, which a code
+// rounded to 15 significant digits would find.
+void TestReportRun::codeFilters_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<QList<qint64>>("materials");
+    const qint64 wide = Q_INT64_C(1234567890123457);
+    const QList<qint64> all{7, Q_INT64_C(2147483649), wide, Q_INT64_C(9007199254740992)};
+    for (const qint64 code : all)
+        QTest::addRow("material %lld", code) << "material" << code << QList<qint64>{code};
+    for (const char *field : {"company", "warehouse", "family", "group"})
+        QTest::addRow("%s %lld", field, wide) << field << wide << all;
+}
+
+void TestReportRun::codeFilters()
+{
+    QFETCH(QString, field);
+    QFETCH(qint64, code);
+    QFETCH(QList<qint64>, materials);
+
+    m_filter.firstDay = QDate(2025, 7, 1);
+    m_filter.lastDay = QDate(2025, 7, 31);
+    setOptions(0, false, false, true);
+    CodeFilter &filtered = field == QLatin1String("warehouse") ? m_filter.warehouse
+                           : field == QLatin1String("family")  ? m_filter.family
+                           : field == QLatin1String("group")   ? m_filter.group
+                                                               : m_filter.material;
+    if (field == QLatin1String("company")) {
+        m_filter.company = code;
+        QVERIFY(m_companies->locate(code));
+    } else {
+        filtered.value = code;
+        filtered.text = QString::number(code);
+    }
+    m_run->prepare();
+    Query &q = m_run->Q_Relatorio();
+    QList<qint64> found;
+    for (int row = 0; row < q.rowCount(); ++row)
+        found << q.fieldAt(row, q.fieldIndex("CODIGO_MATERIAL")).asInteger();
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, materials);
+    m_run->close();
+}
+
 // On a session that cannot write the codes reach the statement as a parameter:
 // the same rows, captions and messages as staging them, and nothing written.
 void TestReportRun::readOnlySessionWritesNothing_data()
@@ -573,20 +622,20 @@ void TestReportRun::statementOpensWithTheFieldsOfThatMoment()
 void TestReportRun::printHandlers_data()
 {
     QTest::addColumn<QString>("layout");
-    QTest::addColumn<double>("warehouse");
+    QTest::addColumn<qint64>("warehouse");
     QTest::addColumn<QString>("line");
     for (const ReportLayoutLabels &l : ReportLayoutLabels::all()) {
         const bool of = l.layout == QLatin1String("ppReport_OF");
-        QTest::newRow(qPrintable(l.layout + " all")) << l.layout << 0.0 << (of ? "(0) <Todos>" : "(0) -<Todos>");
+        QTest::newRow(qPrintable(l.layout + " all")) << l.layout << Q_INT64_C(0) << (of ? "(0) <Todos>" : "(0) -<Todos>");
     }
-    QTest::newRow("ppReport_FOM one") << "ppReport_FOM" << 10.0 << "(10) -Central";
-    QTest::newRow("ppReport_OF one") << "ppReport_OF" << 10.0 << "(10) Central";
+    QTest::newRow("ppReport_FOM one") << "ppReport_FOM" << Q_INT64_C(10) << "(10) -Central";
+    QTest::newRow("ppReport_OF one") << "ppReport_OF" << Q_INT64_C(10) << "(10) Central";
 }
 
 void TestReportRun::printHandlers()
 {
     QFETCH(QString, layout);
-    QFETCH(double, warehouse);
+    QFETCH(qint64, warehouse);
     QFETCH(QString, line);
     if (warehouse != 0)
         m_filter.warehouse = {warehouse, QString::number(warehouse), "Central"};

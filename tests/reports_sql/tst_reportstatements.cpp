@@ -27,8 +27,8 @@ QMap<QString, QString> parseParams(const QString &text)
     return params;
 }
 
-// Binds as the report run does: dates as date, VALOR as integer, INCLUIR_FILHOS
-// as text, every other code and switch as a floating-point number.
+// Binds as the report run does: dates as date, codes and VALOR as integers,
+// INCLUIR_FILHOS as text, every switch as a floating-point number.
 void bindParams(consumo::Query &q, const QString &overrides)
 {
     QMap<QString, QString> params = parseParams(QString::fromLatin1(kDefaults));
@@ -39,7 +39,7 @@ void bindParams(consumo::Query &q, const QString &overrides)
         const QString value = params.value(name);
         if (name.startsWith(QLatin1String("DATA_")))
             q.paramByName(name).setDate(QDate::fromString(value, Qt::ISODate));
-        else if (name == QLatin1String("VALOR"))
+        else if (name == QLatin1String("VALOR") || name.startsWith(QLatin1String("CODIGO_")))
             q.paramByName(name).setInteger(value.toLongLong());
         else if (name == QLatin1String("INCLUIR_FILHOS"))
             q.paramByName(name).setText(value);

@@ -33,59 +33,36 @@ SELECT /*PRG# 7823*/
                CAST(:DATA_FINAL AS DATE) P_DATA_FINAL,
                CASE Z.TIPO WHEN 'R' THEN 'REQUISIÇÃO' WHEN 'D' THEN 'DEVOLUÇÃO' WHEN 'A' THEN 'APLICAÇÃO DIRETA' ELSE NULL END DESC_TIPO
           FROM (
-                SELECT CASE WHEN :TIPO = 0 THEN NULL ELSE REL.TIPO END TIPO,
-                       CASE WHEN :TIPO = 0 THEN NULL ELSE REL.DOCUMENTO END DOCUMENTO,
-                       CASE WHEN :TIPO = 0 THEN NULL ELSE REL.USUARIO END USUARIO,
+                -- @begin partes/movimentos.sql
+                -- @colunas
                        REL.CODIGO_FAMILIA,
                        REL.CODIGO_OBJETO_CUSTO,
                        REL.CODIGO_EMPENHO,
-                       REL.CODIGO_MATERIAL,
-                       REL.QUANTIDADE,
-                       -- @begin partes/valor.sql
-                       -- @aplicacao
+                -- @aplicacao
                        COALESCE(UE.VALOR_UNITARIO, 0)
-                       -- @end
-                  FROM (
-                    -- @begin partes/requisicao_material.sql
-                    -- @chaves
+                -- @estoque
                            F.CODIGO_FAMILIA CODIGO_FAMILIA,
                            CASE WHEN :EXIBE_OBJETO = 1 THEN OB.CODIGO_OBJETO_CUSTO ELSE NULL END CODIGO_OBJETO_CUSTO,
                            I.CODIGO_EMPENHO CODIGO_EMPENHO,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/requisicao_produto.sql
-                    -- @chaves
+                -- @produto
                            F.CODIGO_FAMILIA CODIGO_FAMILIA,
                            CASE WHEN :EXIBE_OBJETO = 1 THEN OB.CODIGO_OBJETO_CUSTO ELSE NULL END CODIGO_OBJETO_CUSTO,
                            CAST(NULL AS NUMERIC) CODIGO_EMPENHO,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/devolucao.sql
-                    -- @chaves
-                           F.CODIGO_FAMILIA CODIGO_FAMILIA,
-                           CASE WHEN :EXIBE_OBJETO = 1 THEN OB.CODIGO_OBJETO_CUSTO ELSE NULL END CODIGO_OBJETO_CUSTO,
-                           I.CODIGO_EMPENHO CODIGO_EMPENHO,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/aplicacao_direta.sql
-                    -- @chaves
+                -- @chaves_aplicacao
                            V.CODIGO_FAMILIA CODIGO_FAMILIA,
                            CASE WHEN :EXIBE_OBJETO = 1 THEN V.CODIGO_OBJETO_CUSTO ELSE NULL END CODIGO_OBJETO_CUSTO,
                            V.CODIGO_EMPENHO CODIGO_EMPENHO,
-                    -- @valor_local
+                -- @valor_local
                            CAST(NULL AS NUMERIC)
-                    -- @busca_local
-                    -- @notas
+                -- @busca_local
+                -- @notas
                             -- materials and services, joined through the warehouse of the item
                             -- @include partes/nota_entrada_colunas.sql
                                    , OC.CODIGO_EMPENHO CODIGO_EMPENHO
                               -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_item.sql
                              WHERE ((:ADMATERIAL = 1 AND M.TIPO_MATERIAL = 'M') OR (:ADSERVICO = 1 AND M.TIPO_MATERIAL = 'S'))
                                -- @include partes/nota_entrada_filtro.sql
-                    -- @end
-                       ) REL
-
-              -- @include partes/ultima_entrada.sql
+                -- @end
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_FAMILIA, Z.CODIGO_OBJETO_CUSTO, Z.CODIGO_EMPENHO, Z.CODIGO_MATERIAL
         HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken

@@ -32,51 +32,32 @@ SELECT /*PRG# 7823*/
                CAST(:DATA_FINAL AS DATE) P_DATA_FINAL,
                CASE Z.TIPO WHEN 'R' THEN 'REQUISIÇÃO' WHEN 'D' THEN 'DEVOLUÇÃO' WHEN 'A' THEN 'APLICAÇÃO DIRETA' ELSE NULL END DESC_TIPO
           FROM (
-                SELECT CASE WHEN :TIPO = 0 THEN NULL ELSE REL.TIPO END TIPO,
-                       CASE WHEN :TIPO = 0 THEN NULL ELSE REL.DOCUMENTO END DOCUMENTO,
-                       CASE WHEN :TIPO = 0 THEN NULL ELSE REL.USUARIO END USUARIO,
+                -- a direct application at its own last purchase by company and warehouse, else the material's
+                -- @begin partes/movimentos.sql
+                -- @colunas
                        REL.CODIGO_OBJETO_CUSTO,
                        REL.CODIGO_FAMILIA,
-                       REL.CODIGO_MATERIAL,
-                       REL.QUANTIDADE,
-                       -- a direct application at its own last purchase by company and warehouse, else the material's
-                       -- @begin partes/valor.sql
-                       -- @aplicacao
+                -- @aplicacao
                        CASE WHEN COALESCE(REL.BASE_VALOR_LOCAL, 0) = 0 THEN COALESCE(UE.VALOR_UNITARIO, 0) ELSE REL.BASE_VALOR_LOCAL END
-                       -- @end
-                  FROM (
-                    -- @begin partes/requisicao_material.sql
-                    -- @chaves
+                -- @estoque
                            OB.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
                            CASE WHEN :EXIBE_FAMILIA = 1 THEN F.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/requisicao_produto.sql
-                    -- @chaves
+                -- @produto
                            OB.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
                            CASE WHEN :EXIBE_FAMILIA = 1 THEN F.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/devolucao.sql
-                    -- @chaves
-                           OB.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
-                           CASE WHEN :EXIBE_FAMILIA = 1 THEN F.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/aplicacao_direta.sql
-                    -- @chaves
+                -- @chaves_aplicacao
                            V.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
                            CASE WHEN :EXIBE_FAMILIA = 1 THEN V.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
-                    -- @valor_local
+                -- @valor_local
                            UL.VALOR_UNITARIO
-                    -- @busca_local
+                -- @busca_local
                            -- the last purchase by the invoice's company into the warehouse of the value
                            LEFT JOIN LATERAL (SELECT U.VALOR_UNITARIO
                                                 FROM KARVO_MAT.ULTIMA_ENTRADA_LOCAL(V.CODIGO_MATERIAL, V.CODIGO_EMPRESA_NOTA,
                                                                                     V.CODIGO_ALMOXARIFADO_VALOR,
                                                                                     CAST(:DATA_FINAL AS DATE)) U
                                                WHERE :VALOR <> 0) UL ON TRUE
-                    -- @notas
+                -- @notas
                             -- services, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql
                               -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql
@@ -90,10 +71,7 @@ SELECT /*PRG# 7823*/
                              WHERE M.TIPO_MATERIAL <> 'S'
                                AND :ADMATERIAL = 1
                                -- @include partes/nota_entrada_filtro.sql
-                    -- @end
-                       ) REL
-
-              -- @include partes/ultima_entrada.sql
+                -- @end
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_OBJETO_CUSTO, Z.CODIGO_FAMILIA, Z.CODIGO_MATERIAL
         HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken

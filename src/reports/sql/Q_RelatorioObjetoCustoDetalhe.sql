@@ -35,59 +35,36 @@ SELECT /*PRG# 7823*/
                CAST(:DATA_FINAL AS DATE) P_DATA_FINAL,
                CASE Z.TIPO WHEN 'R' THEN 'REQUISIÇÃO' WHEN 'D' THEN 'DEVOLUÇÃO' WHEN 'A' THEN 'APLICAÇÃO DIRETA' ELSE NULL END DESC_TIPO
           FROM (
-                SELECT CASE WHEN :TIPO = 0 THEN NULL ELSE REL.TIPO END TIPO,
-                       CASE WHEN :TIPO = 0 THEN NULL ELSE REL.DOCUMENTO END DOCUMENTO,
-                       CASE WHEN :TIPO = 0 THEN NULL ELSE REL.USUARIO END USUARIO,
+                -- @begin partes/movimentos.sql
+                -- @colunas
                        REL.CODIGO_OBJETO_CUSTO,
                        REL.CODIGO_EMPENHO,
                        REL.CODIGO_FAMILIA,
-                       REL.CODIGO_MATERIAL,
-                       REL.QUANTIDADE,
-                       -- @begin partes/valor.sql
-                       -- @aplicacao
+                -- @aplicacao
                        COALESCE(UE.VALOR_UNITARIO, 0)
-                       -- @end
-                  FROM (
-                    -- @begin partes/requisicao_material.sql
-                    -- @chaves
+                -- @estoque
                            OB.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
                            I.CODIGO_EMPENHO CODIGO_EMPENHO,
                            CASE WHEN :EXIBE_FAMILIA = 1 THEN F.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/requisicao_produto.sql
-                    -- @chaves
+                -- @produto
                            OB.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
                            CAST(NULL AS NUMERIC) CODIGO_EMPENHO,
                            CASE WHEN :EXIBE_FAMILIA = 1 THEN F.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/devolucao.sql
-                    -- @chaves
-                           OB.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
-                           I.CODIGO_EMPENHO CODIGO_EMPENHO,
-                           CASE WHEN :EXIBE_FAMILIA = 1 THEN F.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
-                    -- @end
-                    UNION ALL
-                    -- @begin partes/aplicacao_direta.sql
-                    -- @chaves
+                -- @chaves_aplicacao
                            V.CODIGO_OBJETO_CUSTO CODIGO_OBJETO_CUSTO,
                            V.CODIGO_EMPENHO CODIGO_EMPENHO,
                            CASE WHEN :EXIBE_FAMILIA = 1 THEN V.CODIGO_FAMILIA ELSE NULL END CODIGO_FAMILIA,
-                    -- @valor_local
+                -- @valor_local
                            CAST(NULL AS NUMERIC)
-                    -- @busca_local
-                    -- @notas
+                -- @busca_local
+                -- @notas
                             -- materials and services, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql
                                    , OC.CODIGO_EMPENHO CODIGO_EMPENHO
                               -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql
                              WHERE ((:ADMATERIAL = 1 AND M.TIPO_MATERIAL = 'M') OR (:ADSERVICO = 1 AND M.TIPO_MATERIAL = 'S'))
                                -- @include partes/nota_entrada_filtro.sql
-                    -- @end
-                       ) REL
-
-              -- @include partes/ultima_entrada.sql
+                -- @end
                ) Z
          GROUP BY Z.TIPO, Z.DOCUMENTO, Z.USUARIO, Z.CODIGO_OBJETO_CUSTO, Z.CODIGO_EMPENHO, Z.CODIGO_FAMILIA, Z.CODIGO_MATERIAL
         HAVING SUM(Z.QUANTIDADE) <> 0   -- groups of quantity 0 are left out before the average is taken
