@@ -1,7 +1,7 @@
 #include "cli/OutputFile.h"
 
 #include "cli/UsageError.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "base/ModuleError.h"
 
 #include <QFile>

@@ -16,7 +16,7 @@
 
 #include "engine/PageRenderer.h"
 #include "engine/PageStream.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 // Usage: bench_long_names [--rounds N] [rows]   (default 2000 rows, 3 rounds)
 #include "BenchSupport.h"
 
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -14,7 +14,7 @@
 
 #include "engine/PageStream.h"
 #include "engine/PagedDocument.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "forms/PageViewer.h"
 #include "forms/TF_Preview.h"
 

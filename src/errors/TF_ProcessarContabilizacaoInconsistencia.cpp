@@ -6,7 +6,7 @@
 #include "base/ModuleFormats.h"
 #include "data/ServerRoutines.h"
 #include "data/Statements.h"
-#include "engine/ReportPrinter.h"
+#include "printdialog/ReportPrinter.h"
 
 #include <QHeaderView>
 #include <QScrollBar>

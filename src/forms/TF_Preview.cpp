@@ -6,7 +6,7 @@
 #include "engine/PagedDocument.h"
 #include "engine/PagedSearch.h"
 #include "engine/Report.h"
-#include "engine/ReportPrinter.h"
+#include "printdialog/ReportPrinter.h"
 #include "base/ExceptionBoundary.h"
 #include "base/SilentAbort.h"
 #include "forms/ExportFileDialog.h"

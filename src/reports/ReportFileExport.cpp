@@ -4,7 +4,7 @@
 #include "base/ModuleError.h"
 #include "base/ModuleFormats.h"
 #include "base/SafeFileWriter.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "engine/Report.h"
 #include "engine/RowSource.h"
 #include "export/CsvWriter.h"

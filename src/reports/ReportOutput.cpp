@@ -1,7 +1,7 @@
 #include "reports/ReportOutput.h"
 
 #include "engine/Report.h"
-#include "engine/ReportPrinter.h"
+#include "printdialog/ReportPrinter.h"
 #include "forms/TF_Preview.h"
 #include "reports/ReportFileExport.h"
 

@@ -8,9 +8,9 @@
 #include "engine/PagedDocument.h"
 #include "engine/PagedSearch.h"
 #include "engine/Paginator.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "engine/Report.h"
-#include "engine/ReportPrinter.h"
+#include "printdialog/ReportPrinter.h"
 #include "base/ExceptionBoundary.h"
 #include "base/ModuleError.h"
 

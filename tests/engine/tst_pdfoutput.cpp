@@ -5,7 +5,7 @@
 #include "ModelProbe.h"
 
 #include "engine/PageRenderer.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "engine/Report.h"
 #include "base/ModuleError.h"
 #include "support/LayoutRows.h"

@@ -5,7 +5,7 @@
 // (FONTCONFIG_FILE set by the test's registration).
 #include "engine/MemoryRowSource.h"
 #include "engine/PageRenderer.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "engine/Report.h"
 #include "engine/TextMeasurer.h"
 #include "reports/ReportFileExport.h"

@@ -5,7 +5,7 @@
 
 #include "engine/LayoutReader.h"
 #include "engine/MemoryRowSource.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "engine/Report.h"
 #include "engine/TextMeasurer.h"
 #include "base/ModuleError.h"

@@ -8,9 +8,10 @@
 #include "support/StderrCapture.h"
 
 #include "engine/PagedDocument.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "engine/Report.h"
-#include "engine/ReportPrinter.h"
+#include "printdialog/QtPrintDialogParts.h"
+#include "printdialog/ReportPrinter.h"
 #include "base/DisplayCheck.h"
 #include "base/ExceptionBoundary.h"
 #include "forms/TF_Preview.h"
@@ -186,6 +187,28 @@ void choose(QWidget *dialog, const Choice &c)
     child<QComboBox>(dialog, "pageSetCombo")->setCurrentIndex(c.pageSet);
 }
 
+// Hides one piece of Qt's print dialog under another name as it is polished,
+// as a Qt without that piece would show the dialog.
+class PieceHider : public QObject {
+public:
+    explicit PieceHider(const QString &name) : m_name(name)
+    {
+        if (!name.isEmpty())
+            qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish && watched->objectName() == m_name)
+            watched->setObjectName(m_name + QStringLiteral("_oculto"));
+        return false;
+    }
+
+private:
+    QString m_name;
+};
+
 struct Fixture {
     MemoryRowSource rows;
     Report report;
@@ -210,6 +233,9 @@ private slots:
     void initTestCase();
     void cleanupTestCase() { QLocale::setDefault(QLocale::c()); }
 
+    // First, so that a missing piece fails here before the cases that use it.
+    void dialogPartsAreAllFound();
+
     void jobsHonourTheDialog_data();
     void jobsHonourTheDialog();
     void dialogShowsTheReportsPage();
@@ -220,6 +246,8 @@ private slots:
     void printToFileGoesThroughTheSafeWriter_data();
     void printToFileGoesThroughTheSafeWriter();
     void stoppedQueueKeepsTheJobAndSaysSo();
+    void missingDialogPartIsTold_data();
+    void missingDialogPartIsTold();
     void previewPrintsStartWithAllPages();
 
 private:
@@ -599,6 +627,77 @@ void TestPrinting::previewPrintsStartWithAllPages()
     preview.Execute(f.report);
     QCOMPARE(readPdf(dir.filePath(QStringLiteral("faixa.pdf"))).texts.size(), 2);
     QCOMPARE(readPdf(dir.filePath(QStringLiteral("todas.pdf"))).texts, m_expected.texts);
+}
+
+// Every piece of Qt's print dialog and print engine that printing relies on is
+// there in this Qt: a Qt that renames or drops one fails here.
+void TestPrinting::dialogPartsAreAllFound()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer);
+    auto *parts = new QtPrintDialogParts(dialog);
+    parts->checkFirst([] { return true; });
+    bool setupWhole = false;
+    parts->whenPageSetup([&](QDialog &, QComboBox *sizes, QRadioButton *portrait) { setupWhole = sizes && portrait; });
+    consumo::test::whenModal([&](QWidget *w) {
+        consumo::test::whenModalOtherThan(w, [](QWidget *properties) { properties->close(); });
+        if (auto *properties = child<QPushButton>(w, "properties"))
+            properties->click();
+        w->close();
+    });
+    dialog.exec();
+    QCOMPARE(printer.outputFormat(), QPrinter::NativeFormat); // the queue options are looked for
+    parts->queueOptions(printer);
+    QVERIFY(setupWhole);
+    QCOMPARE(parts->missing(), QStringList());
+    QCOMPARE(parts->found(), QtPrintDialogParts::expected());
+    QVERIFY(parts->missingMessage().isEmpty());
+}
+
+void TestPrinting::missingDialogPartIsTold_data()
+{
+    QTest::addColumn<QString>("hidden"); // empty: none
+    QTest::addColumn<QString>("told");   // empty: nothing
+    QTest::newRow("none") << "" << "";
+    QTest::newRow("the paper box") << "pageSizeCombo" << "o papel do relatório nas propriedades da impressora";
+    QTest::newRow("the portrait button") << "portrait" << "a orientação retrato nas propriedades da impressora";
+}
+
+// A piece of Qt's page setup that this Qt would lack: the report still
+// prints, and the user is told that a choice may not have applied.
+void TestPrinting::missingDialogPartIsTold()
+{
+    QFETCH(QString, hidden);
+    QFETCH(QString, told);
+    Fixture f;
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("saida.pdf"));
+    const PieceHider hider(hidden);
+    consumo::test::whenModal([&](QWidget *w) {
+        auto *printers = child<QComboBox>(w, "printers");
+        printers->setCurrentIndex(printers->count() - 1); // print to file
+        child<QLineEdit>(w, "filename")->setText(target);
+        consumo::test::whenModalOtherThan(w, [&, w](QWidget *properties) {
+            properties->close();
+            clickPrint(w);
+        });
+        child<QPushButton>(w, "properties")->click();
+    });
+    QPrinter printer(QPrinter::HighResolution);
+    consumo::test::CapturedMessages captured;
+    consumo::test::StderrCapture err;
+    QVERIFY(ReportPrinter::print(f.report, printer, nullptr));
+    QVERIFY2(captured.messages.isEmpty(), qPrintable(captured.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(readPdf(target).texts, m_expected.texts);
+    const QString text = err.text();
+    if (told.isEmpty()) {
+        QVERIFY2(!text.contains(QStringLiteral("Impressão:")), qPrintable(text));
+    } else {
+        QVERIFY2(text.contains(QStringLiteral("Impressão: Algumas escolhas da janela de impressão podem não ter sido "
+                                              "aplicadas"))
+                     && text.contains(told),
+                 qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TestPrinting)

@@ -2,7 +2,7 @@
 // ERP's document columns hold (20 characters), in the forms the ERP writes and
 // in its widest capitals, on the page model and in the PDF's text.
 #include "engine/MemoryRowSource.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "engine/Report.h"
 #include "engine/TextMeasurer.h"
 #include "support/LayoutRows.h"

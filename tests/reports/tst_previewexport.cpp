@@ -12,7 +12,7 @@
 #include "controls/TNumEdit.h"
 #include "engine/MemoryRowSource.h"
 #include "engine/PagedDocument.h"
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 #include "engine/Report.h"
 #include "export/LayoutColumns.h"
 #include "reports/ReportLayoutLabels.h"

@@ -1,4 +1,4 @@
-#include "engine/PdfFile.h"
+#include "pdf/PdfFile.h"
 
 #include "base/ModuleError.h"
 

@@ -1,4 +1,4 @@
-#include "engine/PdfPageWriter.h"
+#include "pdf/PdfPageWriter.h"
 
 #include "engine/Page.h"
 

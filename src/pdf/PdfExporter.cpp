@@ -1,7 +1,7 @@
-#include "engine/PdfExporter.h"
+#include "pdf/PdfExporter.h"
 
 #include "engine/PageStream.h"
-#include "engine/PdfPageWriter.h"
+#include "pdf/PdfPageWriter.h"
 #include "engine/Report.h"
 #include "base/ModuleError.h"
 #include "base/SafeFileWriter.h"

@@ -10,13 +10,9 @@ namespace consumo {
 
 class Report;
 
-// Sends reports to a printer (or, through the print dialog, to a file). The
-// printer's range, page set (odd or even pages), order and copies are
-// honoured. On a CUPS queue the pages go to the print server as one PDF job
-// whose acceptance is checked: a job the server refused or never got throws
-// ModuleError instead of vanishing, and a job held by a stopped queue is
-// told to the user. A file goes through SafeFileWriter: complete or not
-// there, never through a link (FileWriteError).
+// Sends reports to a printer (or, through the print dialog, to a file) as a
+// PrintJob, and tells the user what the job could not do: a job held by a
+// stopped queue, a choice of the dialog that could not apply.
 class ReportPrinter {
 public:
     // The print dialog first, showing the report's own page (A4 portrait) and

@@ -1,4 +1,4 @@
-#include "engine/PageSelection.h"
+#include "print/PageSelection.h"
 
 #include <QPrinter>
 

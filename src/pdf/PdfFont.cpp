@@ -1,6 +1,6 @@
-#include "engine/PdfFont.h"
+#include "pdf/PdfFont.h"
 
-#include "engine/PdfFile.h"
+#include "pdf/PdfFile.h"
 
 #include <QtEndian>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "engine/CupsQueue.h"
+#include "print/CupsQueue.h"
 
 #include "base/ModuleError.h"
 

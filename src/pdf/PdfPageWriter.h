@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/PdfFile.h"
-#include "engine/PdfFont.h"
+#include "pdf/PdfFile.h"
+#include "pdf/PdfFont.h"
 
 #include <QFont>
 #include <QHash>

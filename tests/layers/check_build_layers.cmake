@@ -1,0 +1,41 @@
+# Builds each probe of tests/layers/CMakeLists.txt and checks its result. A
+# probe that must not build must fail on the header it includes, a header that
+# exists, so that no other failure passes for the layer table's.
+#   cmake -DBUILD=<build folder> -DSOURCE=<project folder> -DPROBES=<name:layer:builds|fails:header,...> -P check_build_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+
+string(REPLACE "," ";" _probes "${PROBES}")
+set(_broken "")
+foreach(_probe IN LISTS _probes)
+  string(REPLACE ":" ";" _fields "${_probe}")
+  list(GET _fields 0 _name)
+  list(GET _fields 1 _layer)
+  list(GET _fields 2 _expected)
+  list(GET _fields 3 _header)
+  if(_header MATCHES "/" AND NOT EXISTS "${SOURCE}/src/${_header}")
+    list(APPEND _broken "${_name}: src/${_header} does not exist, so its failure proves nothing")
+    continue()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target layers_probe_${_name}
+                  RESULT_VARIABLE _result OUTPUT_VARIABLE _output ERROR_VARIABLE _output)
+  if(_expected STREQUAL "builds")
+    if(NOT _result EQUAL 0)
+      list(APPEND _broken "${_name}: a file of ${_layer} including ${_header} should build and did not:\n${_output}")
+    endif()
+  elseif(_result EQUAL 0)
+    list(APPEND _broken "${_name}: a file of ${_layer} including ${_header} built, but the layer must not see it")
+  else()
+    string(FIND "${_output}" "${_header}" _at)
+    if(_at LESS 0)
+      list(APPEND _broken "${_name}: the build failed, but not on ${_header}:\n${_output}")
+    endif()
+  endif()
+endforeach()
+
+if(_broken)
+  foreach(_message IN LISTS _broken)
+    message("${_message}")
+  endforeach()
+  message(FATAL_ERROR "the build does not keep the layer table")
+endif()
+message(STATUS "Each probe built or failed on its header as the layer table says")
