@@ -40,6 +40,14 @@ T *part(const QObject *owner, const char *name)
     return w;
 }
 
+// The bar as a find left it: "abc", "1 de 2".
+void openAfterAFind(PreviewFindBar &bar)
+{
+    bar.open();
+    bar.field()->setText("abc");
+    bar.showPosition(1, 2, true, 1);
+}
+
 // What the bar asked for, one word per signal.
 QStringList asked(const QSignalSpy &finds, const QSignalSpy &closes)
 {
@@ -81,9 +89,7 @@ void TestPreviewParts::findBarKeys()
     QFETCH(QStringList, expected);
     QFETCH(bool, open);
     PreviewFindBar bar;
-    bar.open();
-    bar.field()->setText("abc");
-    bar.showPosition(1, 2, true, 1);
+    openAfterAFind(bar);
     QSignalSpy finds(&bar, &PreviewFindBar::findRequested);
     QSignalSpy closes(&bar, &PreviewFindBar::closed);
     // Esc is claimed before the window's shortcuts see it.
@@ -140,9 +146,7 @@ void TestPreviewParts::findBarChangeClearsTheCount()
     QFETCH(bool, wholeWord);
     QFETCH(bool, caseSensitive);
     PreviewFindBar bar;
-    bar.open();
-    bar.field()->setText("abc");
-    bar.showPosition(1, 2, true, 1);
+    openAfterAFind(bar);
     QSignalSpy changes(&bar, &PreviewFindBar::searchChanged);
     if (change == "typed")
         QTest::keyClick(bar.field(), Qt::Key_D);
