@@ -8,25 +8,22 @@
 #include "engine/Report.h"
 #include "printdialog/ReportPrinter.h"
 #include "base/ExceptionBoundary.h"
-#include "base/SilentAbort.h"
+#include "base/PopupFirst.h"
+#include "forms/CutEntryToolTip.h"
 #include "forms/ExportFileDialog.h"
+#include "forms/PageFieldKeys.h"
 #include "forms/PageNumberText.h"
 #include "forms/PageOutlineModel.h"
 #include "forms/PageThumbnailModel.h"
 #include "forms/PageViewer.h"
+#include "forms/PreviewExportProgress.h"
+#include "forms/PreviewFindBar.h"
 #include "forms/PreviewIcons.h"
 #include "forms/PreviewKeys.h"
 #include "forms/ZoomChoice.h"
 
-#include <QAbstractItemView>
-#include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QHelpEvent>
-#include <QKeyEvent>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -34,7 +31,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <optional>
-#include <QToolTip>
 
 namespace consumo {
 
@@ -42,15 +38,6 @@ namespace {
 
 // A search step: short enough that paints and keys go through between steps.
 constexpr int kFindStepMs = 20;
-
-// While a file is written the window takes its events this often, so that
-// Interromper and repaints go through.
-constexpr int kExportEventsMs = 50;
-
-bool leavesWindowOrOpensPopup(const QFocusEvent *event)
-{
-    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
-}
 
 } // namespace
 
@@ -85,7 +72,7 @@ TF_Preview::TF_Preview(QWidget *owner)
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     tree->setTextElideMode(Qt::ElideNone);
-    tree->viewport()->installEventFilter(this);
+    CutEntryToolTip::install(tree);
     m_thumbnails = new PageThumbnailModel(this);
     QListView *thumbnails = m_ui->LV_Miniaturas;
     thumbnails->setModel(m_thumbnails);
@@ -103,10 +90,12 @@ TF_Preview::TF_Preview(QWidget *owner)
     m_countTimer = new QTimer(this);
     m_countTimer->setInterval(0);
 
-    m_ui->ToolBar1->installEventFilter(this);
-    m_ui->NumEdit1->installEventFilter(this);
-    m_ui->E_Localiza->installEventFilter(this);
-    m_ui->AdrockComboBox1->view()->installEventFilter(this);
+    QWidget::setTabOrder(m_ui->LV_Miniaturas, m_ui->Panel_Localiza->field());
+    // Esc in the open zoom list closes the list, not the window.
+    PopupFirst::install(this);
+    m_exportProgress = new PreviewExportProgress(
+        {m_ui->L_Status, m_ui->B_Interrompe, {m_ui->B_Imprime, m_ui->B_Exporta}, {m_ui->Imprime1, m_ui->Exportar1}},
+        this);
     setExport(nullptr);
     connectHandlers();
 }
@@ -123,6 +112,11 @@ void TF_Preview::connectHandlers()
 {
     Ui::TF_Preview &ui = *m_ui;
     connectGuarded(ui.NumEdit1, &TNumEdit::exited, this, [this] { NumEdit1Exit(m_ui->NumEdit1); });
+    PageFieldKeys *pageKeys = PageFieldKeys::install(ui.NumEdit1);
+    connectGuarded(pageKeys, &PageFieldKeys::entered, this, [this] { NumEdit1Enter(m_ui->NumEdit1); });
+    connectGuarded(pageKeys, &PageFieldKeys::keyPressed, this, [this](int key, Qt::KeyboardModifiers modifiers) {
+        NumEdit1KeyDown(m_ui->NumEdit1, key, modifiers);
+    });
     connectGuarded(ui.ppViewer1, &PageViewer::pageChanged, this, [this] { ppViewer1PageChange(m_ui->ppViewer1); });
     connectGuarded(ui.ppViewer1, &PageViewer::statusChanged, this,
                    [this] { ppViewer1StatusChange(m_ui->ppViewer1); });
@@ -147,19 +141,16 @@ void TF_Preview::connectHandlers()
     connectGuarded(ui.Localizar1, &QAction::triggered, this, [this] { Localizar1Click(m_ui->Localizar1); });
     connectGuarded(ui.LocalizaProxima1, &QAction::triggered, this, [this] { FindNext(true); });
     connectGuarded(ui.LocalizaAnterior1, &QAction::triggered, this, [this] { FindNext(false); });
-    connectGuarded(ui.B_LocalizaProxima, &QToolButton::clicked, this, [this] { FindNext(true); });
-    connectGuarded(ui.B_LocalizaAnterior, &QToolButton::clicked, this, [this] { FindNext(false); });
-    connectGuarded(ui.B_FechaLocaliza, &QToolButton::clicked, this, [this] { CloseFind(); });
-    connectGuarded(ui.E_Localiza, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_findTimer->stop();
-        m_countTimer->stop();
-        if (m_search)
-            m_search->setText(text);
-        m_ui->L_Localiza->clear();
-        markHits();
-    });
-    for (QCheckBox *option : {ui.CK_PalavraInteira, ui.CK_Maiusculas})
-        connectGuarded(option, &QCheckBox::toggled, this, [this] { findOptionsChanged(); });
+    connectGuarded(ui.Panel_Localiza, &PreviewFindBar::findRequested, this,
+                   [this](const QString &text, const TextSearch::Options &options, PagedSearch::Direction direction) {
+                       useSearch(text, options);
+                       FindNext(direction == PagedSearch::Direction::Forward);
+                   });
+    connectGuarded(ui.Panel_Localiza, &PreviewFindBar::searchChanged, this,
+                   [this](const QString &text, const TextSearch::Options &options) { searchChanged(text, options); });
+    connectGuarded(ui.Panel_Localiza, &PreviewFindBar::closed, this, [this] { findClosed(); });
+    connectGuarded(m_exportProgress, &PreviewExportProgress::runningChanged, this,
+                   [this](bool running) { exportRunningChanged(running); });
     connectGuarded(m_findTimer, &QTimer::timeout, this, [this] { findStep(); });
     connectGuarded(m_countTimer, &QTimer::timeout, this, [this] { countStep(); });
     connectGuarded(ui.B_Continua, &QToolButton::toggled, this, [this](bool on) {
@@ -181,8 +172,7 @@ void TF_Preview::Execute(Report &report)
     m_report = &report;
     m_document = std::make_unique<PagedDocument>(report);
     m_search = std::make_unique<PagedSearch>(*m_document);
-    m_search->setText(m_ui->E_Localiza->text());
-    m_search->setOptions(findOptions());
+    useSearch(m_ui->Panel_Localiza->text(), m_ui->Panel_Localiza->options());
     connectGuarded(m_document.get(), &PagedDocument::pageCountChanged, this, [this] { showLayoutProgress(); });
     connectGuarded(m_document.get(), &PagedDocument::finished, this, [this] { showLayoutProgress(); });
     // The outline learns of new pages before the viewer shows one, so the
@@ -335,11 +325,11 @@ void TF_Preview::Sair1Click(QObject *sender)
 {
     Q_UNUSED(sender);
     // Esc first stops what is running: an export, a search, then the page count.
-    if (m_exporting) {
+    if (m_exportProgress->isRunning()) {
         B_InterrompeClick(m_ui->B_Interrompe);
     } else if (m_findTimer->isActive()) {
         m_findTimer->stop();
-        m_ui->L_Localiza->clear();
+        m_ui->Panel_Localiza->clearStatus();
     } else if (m_document && m_document->isLayingOut()) {
         B_InterrompeClick(m_ui->B_Interrompe);
     } else {
@@ -350,15 +340,15 @@ void TF_Preview::Sair1Click(QObject *sender)
 void TF_Preview::B_InterrompeClick(QObject *sender)
 {
     Q_UNUSED(sender);
-    if (m_exporting)
-        m_exportStopped = true;
+    if (m_exportProgress->isRunning())
+        m_exportProgress->stop();
     else if (m_document)
         m_document->cancel();
 }
 
 void TF_Preview::showLayoutProgress()
 {
-    m_ui->B_Interrompe->setVisible(m_exporting || (m_document && m_document->isLayingOut()));
+    m_ui->B_Interrompe->setVisible(m_exportProgress->isRunning() || (m_document && m_document->isLayingOut()));
 }
 
 void TF_Preview::setExport(PreviewExport *exporter)
@@ -371,7 +361,7 @@ void TF_Preview::setExport(PreviewExport *exporter)
 void TF_Preview::ExportarClick(QObject *sender)
 {
     Q_UNUSED(sender);
-    if (!m_export || m_exporting || !m_report)
+    if (!m_export || m_exportProgress->isRunning() || !m_report)
         return;
     const std::optional<ExportFileTypes::Choice> choice = ExportFileDialog::ask(this, m_export->proposedName());
     if (!choice)
@@ -383,62 +373,24 @@ void TF_Preview::exportTo(const ExportFileTypes::Choice &choice)
 {
     // The window keeps taking its events while the file is written: printing
     // and a second export wait, Interromper and Esc stop this one.
-    m_exporting = true;
-    m_exportStopped = false;
-    const QList<QWidget *> commands{m_ui->B_Imprime, m_ui->B_Exporta};
-    const QList<QAction *> actions{m_ui->Imprime1, m_ui->Exportar1};
-    for (QWidget *w : commands)
-        w->setEnabled(false);
-    for (QAction *a : actions)
-        a->setEnabled(false);
-    const QString interruptHint = m_ui->B_Interrompe->toolTip();
-    m_ui->B_Interrompe->setToolTip(tr("Parar a exportação (Esc): nenhum arquivo é gravado"));
-    m_ui->L_Status->setText(tr("Exportando%1").arg(QChar(0x2026)));
-    showLayoutProgress();
-    QString outcome;
-    {
-        const auto restore = qScopeGuard([&] {
-            m_exporting = false;
-            for (QWidget *w : commands)
-                w->setEnabled(true);
-            for (QAction *a : actions)
-                a->setEnabled(true);
-            m_ui->B_Interrompe->setToolTip(interruptHint);
-            showLayoutProgress();
-            m_ui->L_Status->setText(m_ui->ppViewer1->statusText());
-        });
-        m_exportShown.invalidate();
-        try {
-            m_export->write(choice.format, choice.path,
-                            [this](qint64 done, qint64 total) { exportProgress(done, total); });
-            outcome = tr("Arquivo gravado: %1").arg(QDir::toNativeSeparators(choice.path));
-        } catch (const SilentAbort &) {
-            if (!m_exportStopped)
-                throw;
-            outcome = tr("Exportação interrompida: nenhum arquivo foi gravado");
-        }
-    }
-    m_ui->L_Status->setText(outcome);
+    m_exportProgress->run(choice.path, [&](const PreviewExport::Progress &progress) {
+        m_export->write(choice.format, choice.path, progress);
+    });
 }
 
-void TF_Preview::exportProgress(qint64 done, qint64 total)
+void TF_Preview::exportRunningChanged(bool running)
 {
-    if (m_exportShown.isValid() && m_exportShown.elapsed() < kExportEventsMs && !m_exportStopped)
-        return;
-    const QLocale locale;
-    m_ui->L_Status->setText(tr("Exportando%1 linha %2 de %3")
-                                .arg(QChar(0x2026))
-                                .arg(locale.toString(done), locale.toString(total)));
-    QCoreApplication::processEvents();
-    m_exportShown.start();
-    if (m_exportStopped)
-        throw SilentAbort();
+    showLayoutProgress();
+    if (!running)
+        m_ui->L_Status->setText(m_ui->ppViewer1->statusText());
 }
+
+bool TF_Preview::isExporting() const { return m_exportProgress->isRunning(); }
 
 void TF_Preview::reject()
 {
-    if (m_exporting) {
-        m_exportStopped = true;
+    if (m_exportProgress->isRunning()) {
+        m_exportProgress->stop();
         return;
     }
     QDialog::reject();
@@ -468,25 +420,6 @@ void TF_Preview::markOutlinePage()
     tree->scrollTo(node);
 }
 
-bool TF_Preview::showCutOutlineEntry(QHelpEvent *event)
-{
-    QTreeView *tree = m_ui->TV_Estrutura;
-    const QModelIndex index = tree->indexAt(event->pos());
-    const QString text = index.data().toString();
-    QFont font = tree->font();
-    font = index.data(Qt::FontRole).value<QFont>().resolve(font);
-    const QRect cell = tree->visualRect(index);
-    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
-    const int right = cell.left() + 2 * margin + QFontMetrics(font).horizontalAdvance(text);
-    if (!index.isValid() || (cell.left() >= 0 && right <= tree->viewport()->width())) {
-        QToolTip::hideText();
-        event->ignore();
-        return true;
-    }
-    QToolTip::showText(event->globalPos(), text, tree->viewport(), cell);
-    return true;
-}
-
 void TF_Preview::outlineClicked(const QModelIndex &index)
 {
     m_ui->ppViewer1->gotoPage(index.data(PageOutlineModel::PageRole).toInt() + 1);
@@ -497,9 +430,7 @@ void TF_Preview::outlineClicked(const QModelIndex &index)
 void TF_Preview::Localizar1Click(QObject *sender)
 {
     Q_UNUSED(sender);
-    m_ui->Panel_Localiza->show();
-    m_ui->E_Localiza->setFocus(Qt::ShortcutFocusReason);
-    m_ui->E_Localiza->selectAll();
+    m_ui->Panel_Localiza->open();
 }
 
 void TF_Preview::FindNext(bool forward)
@@ -523,12 +454,11 @@ void TF_Preview::findStep()
     const PagedSearch::Outcome outcome = m_search->resume(kFindStepMs);
     switch (outcome) {
     case PagedSearch::Outcome::Pending:
-        m_ui->L_Localiza->setText(tr("Procurando%1 página %2").arg(QChar(0x2026)).arg(m_search->pageReached() + 1));
+        m_ui->Panel_Localiza->showSearching(m_search->pageReached() + 1);
         m_findTimer->start();
         return;
     case PagedSearch::Outcome::NotFound:
-        m_ui->L_Localiza->setText(m_search->current().isValid() ? tr("Não há mais ocorrências")
-                                                                : tr("Texto não encontrado"));
+        m_ui->Panel_Localiza->showNotFound(m_search->current().isValid());
         return;
     case PagedSearch::Outcome::Found: {
         const TextSearch::Hit hit = m_search->current();
@@ -543,20 +473,12 @@ void TF_Preview::findStep()
     }
 }
 
-// "3 de 17": which occurrence is marked, of how many; "…" while the pages
-// after are still being counted.
 void TF_Preview::showFindPosition()
 {
     if (!m_search || !m_search->current().isValid())
         return;
-    const int ordinal = m_search->currentOrdinal();
-    const QString more = m_search->isCountComplete() ? QString() : QString(QChar(0x2026));
-    if (ordinal == 0)
-        m_ui->L_Localiza->setText(tr("Página %1; contando as ocorrências%2")
-                                      .arg(m_search->current().page + 1)
-                                      .arg(QChar(0x2026)));
-    else
-        m_ui->L_Localiza->setText(tr("%1 de %2").arg(ordinal).arg(m_search->countSoFar()) + more);
+    m_ui->Panel_Localiza->showPosition(m_search->currentOrdinal(), m_search->countSoFar(), m_search->isCountComplete(),
+                                       m_search->current().page + 1);
 }
 
 void TF_Preview::countStep()
@@ -571,22 +493,21 @@ void TF_Preview::countStep()
         m_countTimer->start();
 }
 
-TextSearch::Options TF_Preview::findOptions() const
-{
-    TextSearch::Options options;
-    options.wholeWord = m_ui->CK_PalavraInteira->isChecked();
-    options.caseSensitive = m_ui->CK_Maiusculas->isChecked();
-    return options;
-}
-
-void TF_Preview::findOptionsChanged()
+// What was found no longer holds; the find bar has cleared its count.
+void TF_Preview::searchChanged(const QString &text, const TextSearch::Options &options)
 {
     m_findTimer->stop();
     m_countTimer->stop();
-    if (m_search)
-        m_search->setOptions(findOptions());
-    m_ui->L_Localiza->clear();
+    useSearch(text, options);
     markHits();
+}
+
+void TF_Preview::useSearch(const QString &text, const TextSearch::Options &options)
+{
+    if (!m_search)
+        return;
+    m_search->setText(text);
+    m_search->setOptions(options);
 }
 
 void TF_Preview::markHits()
@@ -608,88 +529,14 @@ void TF_Preview::markHits()
     viewer->setHighlights(places, current);
 }
 
-void TF_Preview::CloseFind()
+void TF_Preview::CloseFind() { m_ui->Panel_Localiza->closeBar(); }
+
+void TF_Preview::findClosed()
 {
     m_findTimer->stop();
     m_countTimer->stop();
-    m_ui->Panel_Localiza->hide();
-    m_ui->L_Localiza->clear();
     markHits();
     m_ui->NumEdit1->setFocus(Qt::OtherFocusReason);
-}
-
-bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->ToolBar1 && event->type() == QEvent::Resize) {
-        // The line along the tool bar's bottom edge spans its width.
-        m_ui->Bevel_ToolBar->setGeometry(0, m_ui->ToolBar1->height() - 2, m_ui->ToolBar1->width(), 2);
-        return false;
-    }
-    if (watched == m_ui->NumEdit1) {
-        switch (event->type()) {
-        case QEvent::FocusOut:
-            if (leavesWindowOrOpensPopup(static_cast<QFocusEvent *>(event)))
-                m_pageFieldParked = true;
-            break;
-        case QEvent::FocusIn: {
-            // Coming back from another window or a popup is no entering.
-            const bool parked = m_pageFieldParked;
-            m_pageFieldParked = false;
-            if (!(parked && leavesWindowOrOpensPopup(static_cast<QFocusEvent *>(event))))
-                ExceptionBoundary::run([this] { NumEdit1Enter(m_ui->NumEdit1); });
-            break;
-        }
-        case QEvent::ShortcutOverride: {
-            // The window's shortcuts win over the field's own (Ctrl+Z is no undo here).
-            auto *key = static_cast<QKeyEvent *>(event);
-            const QKeySequence typed(key->keyCombination());
-            for (const QAction *action : actions()) {
-                if (action->shortcut() == typed) {
-                    event->ignore();
-                    return true;
-                }
-            }
-            break;
-        }
-        case QEvent::KeyPress: {
-            auto *key = static_cast<QKeyEvent *>(event);
-            ExceptionBoundary::run([&] { NumEdit1KeyDown(m_ui->NumEdit1, key->key(), key->modifiers()); });
-            break; // the key goes on to the field
-        }
-        default:
-            break;
-        }
-        return false;
-    }
-    if (watched == m_ui->TV_Estrutura->viewport() && event->type() == QEvent::ToolTip)
-        return showCutOutlineEntry(static_cast<QHelpEvent *>(event));
-    if (watched == m_ui->AdrockComboBox1->view() && event->type() == QEvent::ShortcutOverride
-        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
-        // Esc belongs to the open list: it closes the list, not the window.
-        event->accept();
-        return true;
-    }
-    if (watched == m_ui->E_Localiza
-        && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
-        auto *key = static_cast<QKeyEvent *>(event);   // only key events past this point
-        const bool esc = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
-        if (esc && event->type() == QEvent::ShortcutOverride) {
-            event->accept(); // Esc closes the find bar, not the window
-            return true;
-        }
-        if (esc) {
-            ExceptionBoundary::run([this] { CloseFind(); });
-            return true;
-        }
-        if (event->type() == QEvent::KeyPress
-            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            const bool forward = !key->modifiers().testFlag(Qt::ShiftModifier);
-            ExceptionBoundary::run([&] { FindNext(forward); });
-            return true;
-        }
-        return false;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TF_Preview::showEvent(QShowEvent *event)

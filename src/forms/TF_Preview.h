@@ -4,12 +4,10 @@
 #include "forms/ExportFileTypes.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPrinter>
 #include <memory>
 
 class QComboBox;
-class QHelpEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -25,6 +23,7 @@ class PagedSearch;
 class PageOutlineModel;
 class PageThumbnailModel;
 class PageViewer;
+class PreviewExportProgress;
 class Report;
 class TNumEdit;
 
@@ -46,7 +45,7 @@ public:
     bool Executed() const { return m_executed; }
     // What "Exportar" writes with; not owned. Without one the command is off.
     void setExport(PreviewExport *exporter);
-    bool isExporting() const { return m_exporting; }
+    bool isExporting() const;
 
     PageViewer *viewer() const;           // ppViewer1
     TNumEdit *pageField() const;          // NumEdit1
@@ -87,7 +86,6 @@ public slots:
     void reject() override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -96,15 +94,15 @@ private:
     void findStep();
     void countStep();
     void showFindPosition();
-    TextSearch::Options findOptions() const;
-    void findOptionsChanged();
+    void searchChanged(const QString &text, const TextSearch::Options &options);
+    void useSearch(const QString &text, const TextSearch::Options &options);
+    void findClosed();
     void markHits();
     void showLayoutProgress();
     void outlineClicked(const QModelIndex &index);
     void exportTo(const ExportFileTypes::Choice &choice);
-    void exportProgress(qint64 done, qint64 total);
+    void exportRunningChanged(bool running);
     void markOutlinePage();
-    bool showCutOutlineEntry(QHelpEvent *event);
 
     std::unique_ptr<Ui::TF_Preview> m_ui;
     Report *m_report = nullptr;
@@ -116,11 +114,8 @@ private:
     QTimer *m_countTimer = nullptr;   // counts the occurrences after a find
     QPrinter m_printer{QPrinter::HighResolution};
     bool m_executed = false;
-    bool m_pageFieldParked = false;   // focus left with the window or for a popup
     PreviewExport *m_export = nullptr;
-    bool m_exporting = false;
-    bool m_exportStopped = false;     // Interromper was asked for
-    QElapsedTimer m_exportShown;      // since the window last took its events
+    PreviewExportProgress *m_exportProgress = nullptr;
 };
 
 } // namespace consumo
