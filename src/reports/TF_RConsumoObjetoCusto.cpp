@@ -473,6 +473,7 @@ bool TF_RConsumoObjetoCusto::NumEditKeyDown(QObject *sender, const QKeyEvent *ke
 void TF_RConsumoObjetoCusto::B_VisualizaClick(QObject *sender)
 {
     TF_Print_Form::B_VisualizaClick(sender);
+    refuseUnreadableCodes();
     const bool printing = sender == imprimeButton() || sender == imprimeAction();
     // The wait pointer from the click until the window that follows (the
     // preview with its first page, the print dialog) is up, or the run stops.
@@ -491,6 +492,23 @@ void TF_RConsumoObjetoCusto::B_VisualizaClick(QObject *sender)
         m_run->execute(printing ? ReportRun::Destination::Printer : ReportRun::Destination::Screen, outputs);
     } catch (const ReportStop &stop) {
         showStop(stop);
+        throw SilentAbort();
+    }
+}
+
+// A run started from the menu or a key leaves the focus where it is, so a code
+// box may still hold a text it refuses (a fraction, a number past its width):
+// said as the box says it, never read as another code or as all.
+void TF_RConsumoObjetoCusto::refuseUnreadableCodes()
+{
+    const Ui::TF_RConsumoObjetoCusto &ui = *m_ui;
+    for (TNumEdit *box : {ui.NumEdit3, ui.NumEdit4, ui.NumEdit1, ui.NumEdit2}) {
+        const QString why = box->refusal();
+        if (why.isEmpty() || !box->isEnabled())
+            continue;
+        MessageBoxes::show(QMessageBox::Information, this, windowTitle(), why);
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
         throw SilentAbort();
     }
 }

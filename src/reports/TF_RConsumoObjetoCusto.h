@@ -79,6 +79,7 @@ private:
     void connectHandlers();
     void fillCompanyBox();
     void setDetailBoxCaption();
+    void refuseUnreadableCodes();
     void showStop(const ReportStop &stop);
     TF_PesquisaGlobal5 &single() const;
     TF_PesquisaGlobal5Report &multi() const;

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -160,6 +161,8 @@ private slots:
     void printDialogPrintsToFile();
     void previewExportsTheRun();
     void menuRunTakesTheFieldBeingEdited();
+    void menuRunRefusesAnUnreadableCode_data();
+    void menuRunRefusesAnUnreadableCode();
     void badDateText();
     void lineThatIsNoNumber();
     void wideCostObjectCodes_data();
@@ -1010,6 +1013,41 @@ void TestReportForm::menuRunTakesTheFieldBeingEdited()
     });
     click(form, "B_Visualiza");
     QCOMPARE(caption, QStringLiteral("(1) - Fixadores"));
+}
+
+void TestReportForm::menuRunRefusesAnUnreadableCode_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message");
+    const QString fraction = QStringLiteral("Este campo aceita só números inteiros.");
+    const QString tooWide = QStringLiteral("O número passa de 9.007.199.254.740.992, o maior que este campo comporta.");
+    QTest::newRow("family, a fraction") << "NumEdit3" << "1,5" << fraction;
+    QTest::newRow("material, past 2^53") << "NumEdit1" << "9007199254740993" << tooWide;
+    QTest::newRow("warehouse, past 2^53") << "NumEdit2" << "99999999999999999" << tooWide;
+}
+
+void TestReportForm::menuRunRefusesAnUnreadableCode()
+{
+    // Started from the menu the focus stays in the box, which still holds what
+    // it refuses: the run says so instead of reading the box as all.
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, message);
+    QWidget *form = showForm();
+    auto *edit = part<TNumEdit>(form, box.toLatin1().constData());
+    edit->setFocus();
+    QApplication::clipboard()->setText(pasted);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), pasted);
+    BoxSeen seen;
+    answerBox(seen);
+    QTest::keySequence(form, QKeySequence("Ctrl+L"));
+    QCOMPARE(seen.text, message);
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!m_form->isClickRunning());
+    QCOMPARE(m_form->focusWidget(), static_cast<QWidget *>(edit));
 }
 
 void TestReportForm::badDateText()
