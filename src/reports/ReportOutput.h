@@ -10,7 +10,7 @@ class Report;
 // Where a run's layout goes.
 class ReportOutput {
 public:
-    // The engine's print dialog over the default printer (printing to a file
+    // The print dialog over the default printer (printing to a file
     // allowed when the report allows it); prints when the user accepts. Throws
     // ModuleError when the print server does not take the job.
     static void printWithDialog(Report &report, QWidget *owner);
