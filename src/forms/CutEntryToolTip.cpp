@@ -7,16 +7,18 @@
 
 namespace consumo {
 
-CutEntryToolTip::CutEntryToolTip(QAbstractItemView *view) : QObject(view), m_view(view)
+CutEntryToolTip::CutEntryToolTip(QAbstractItemView *view) : QObject(view), m_view(view), m_viewport(view->viewport())
 {
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 void CutEntryToolTip::install(QAbstractItemView *view) { new CutEntryToolTip(view); }
 
 bool CutEntryToolTip::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::ToolTip)
+    // Compared by the pointer kept: while the view is being destroyed its
+    // viewport still sends events, and the view is no longer one to ask.
+    if (watched == m_viewport && event->type() == QEvent::ToolTip)
         return show(static_cast<QHelpEvent *>(event));
     return false;
 }

@@ -23,6 +23,7 @@ private:
     bool show(QHelpEvent *event);
 
     QAbstractItemView *m_view;
+    QObject *m_viewport;
 };
 
 } // namespace consumo
