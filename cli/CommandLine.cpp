@@ -314,8 +314,9 @@ QString CommandLine::helpText()
     out += QStringLiteral(
         "\nCódigos de saída: 0 arquivo gravado; 2 opções inválidas ou filtro que o formulário recusaria\n"
         "(a mensagem do formulário vai para a saída de erros); 3 erro do banco de dados (a mensagem do\n"
-        "servidor); 4 arquivo de saída que não pôde ser gravado; 5 erro interno do programa (uma falha\n"
-        "dele mesmo, não do banco de dados nem das opções); 1 qualquer outra falha.\n"
+        "servidor); 4 arquivo de saída que não pôde ser gravado (também com o disco cheio ou além do\n"
+        "limite de tamanho de arquivo, ulimit -f); 5 erro interno do programa (uma falha dele mesmo, não\n"
+        "do banco de dados nem das opções); 1 qualquer outra falha.\n"
         "O progresso aparece na saída de erros só quando ela é um terminal. Cada opção vale uma vez só\n"
         "(salvo --objeto-custo). SIGINT ou SIGTERM interrompem a execução: o comando em curso no servidor\n"
         "é cancelado, o arquivo em preparo é apagado e o programa sai com 128 mais o número do sinal.\n");
