@@ -59,7 +59,7 @@ psql_q -d "$novo" -f "$src/tests/erp/fixture.sql" >/dev/null
 esquema "$novo" "$work/novo.sql"
 dados "$novo" "$work/novo.dados"
 grep -q 'custo_medio_acumulado' "$work/novo.sql" || falha "a instalação nova não criou as somas"
-[ "$("$inst" versao "$novo")" = 1.1 ] || falha "versão registrada: $("$inst" versao "$novo")"
+[ "$("$inst" versao "$novo")" = 1.2 ] || falha "versão registrada: $("$inst" versao "$novo")"
 # laid out as server/CMakeLists.txt installs it, the program finds its SQL
 mkdir -p "$work/usr/bin" "$work/usr/share/consumo-relatorio/servidor"
 cp "$inst" "$work/usr/bin/"
