@@ -373,6 +373,17 @@ void TestCli::layouts_data()
                                        + QStringList{"--detalhes", "--aplicacao-materiais", "sim", "--material", "999",
                                                      "--familia", "77"}
                                 << f << "ppReport_OAnalitico";
+
+    // The pages are read forward: a month with no row (one page of headers and
+    // the zero totals) and one with a single row.
+    f = ReportFilter::defaults(QDate(2026, 6, 1), QDate(2026, 6, 30));
+    QTest::newRow("FOM, no row") << QStringList{"--data-inicial", "01/06/2026", "--data-final", "30/06/2026"} << f
+                                 << "ppReport_FOM";
+    f = ReportFilter::defaults(QDate(2025, 2, 1), QDate(2025, 2, 28));
+    f.details = true;
+    QTest::newRow("FAnalitico, one row") << QStringList{"--data-inicial", "01/02/2025", "--data-final", "28/02/2025",
+                                                        "--detalhes"}
+                                         << f << "ppReport_FAnalitico";
 }
 
 void TestCli::layouts()
@@ -410,6 +421,11 @@ void TestCli::layouts()
     // The columns the layout prints, with the decimals it prints.
     const QList<ExportColumn> columns = LayoutColumns::describe(report, names, ReportLayoutLabels::exportHeaders());
     QCOMPARE(csv.size(), q.rowCount() + 1);
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.endsWith(", no row"))
+        QCOMPARE(q.rowCount(), 0);
+    else if (tag.endsWith(", one row"))
+        QCOMPARE(q.rowCount(), 1);
     QCOMPARE(csv.first().size(), columns.size());
     for (int r = 0; r < q.rowCount(); ++r)
         for (int c = 0; c < columns.size(); ++c)
