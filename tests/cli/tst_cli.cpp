@@ -85,6 +85,7 @@ private slots:
     void fileSizeLimit();
     void settingsNeverQuoted_data();
     void settingsNeverQuoted();
+    void lostConnectionIsTold_data();
     void lostConnectionIsTold();
     void runtimeFolderIsPrivate();
     void pathTakenAsGivenBytes();
@@ -828,11 +829,20 @@ int TestCli::waitingOnLock(PGconn *observer, const QString &application)
 
 // The server ends the program's session while its statement waits: the
 // message says so in Portuguese and what to do, libpq's text follows as
-// detail without its tab indents; nothing is written.
+// detail without its tab indents; nothing is written. The PDF's statement
+// is sent as its pages start, its rows read as they arrive.
+void TestCli::lostConnectionIsTold_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("pdf") << QStringLiteral("pdf");
+}
+
 void TestCli::lostConnectionIsTold()
 {
+    QFETCH(QString, extension);
     QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("rel.csv"));
+    const QString target = dir.filePath(QStringLiteral("rel.") + extension);
     test::PgConnPtr holder = holdRequisitionItems();
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
