@@ -844,19 +844,23 @@ void TestCli::lostConnectionIsTold()
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("rel.") + extension);
     test::PgConnPtr holder = holdRequisitionItems();
+    // Sessions are seen cluster-wide: the suite run in another time zone at
+    // the same moment names its program's session apart.
+    const QString application = QStringLiteral("perdido_%1").arg(QCoreApplication::applicationPid());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
-                  {QStringLiteral("--conexao"), m_fx->db().connectionString() + QStringLiteral(" application_name=perdido"),
+                  {QStringLiteral("--conexao"), m_fx->db().connectionString() + QStringLiteral(" application_name=") + application,
                    QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--data-final"),
                    QStringLiteral("31/03/2026"), QStringLiteral("--saida"), target});
     test::PgConnPtr admin = m_fx->db().connect();
     // Its statement waits on the lock: then its session is ended.
-    QTRY_COMPARE_WITH_TIMEOUT(waitingOnLock(admin.get(), QStringLiteral("perdido")), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(waitingOnLock(admin.get(), application), 1, 60000);
     test::TestDatabase::exec(admin.get(), QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
-                                                         "WHERE application_name = 'perdido'"));
+                                                         "WHERE application_name = '%1'")
+                                              .arg(application));
     QVERIFY(process.waitForFinished(120000));
     test::TestDatabase::exec(holder.get(), QStringLiteral("ROLLBACK"));
     const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -913,7 +917,9 @@ void TestCli::interruptedRunLeavesNothing()
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("consumo-interrompido"));
+    // Named apart from the suite run in another time zone at the same moment.
+    const QString application = QStringLiteral("consumo-interrompido_%1").arg(QCoreApplication::applicationPid());
+    environment.insert(QStringLiteral("PGAPPNAME"), application);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
                   {QStringLiteral("--conexao"), m_fx->db().connectionString(), QStringLiteral("--saida"), target});
@@ -922,7 +928,7 @@ void TestCli::interruptedRunLeavesNothing()
     // report role, which cannot see another user's wait events, and the
     // holder's open transaction would keep one snapshot of the activity.
     test::PgConnPtr observer = m_fx->db().connect();
-    const auto waiting = [&] { return waitingOnLock(observer.get(), QStringLiteral("consumo-interrompido")); };
+    const auto waiting = [&] { return waitingOnLock(observer.get(), application); };
     QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, 60000);
     QCOMPARE(entriesIn(dir.path()).size(), 1); // the private folder beside the target
     process.terminate();
