@@ -19,8 +19,10 @@
 #include "reports/ReportCaptions.h"
 #include "reports/ReportLayoutLabels.h"
 #include "reports/ReportRun.h"
+#include "rows/ForwardQueryRowSource.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <cstdio>
 
 namespace consumo {
@@ -82,13 +84,26 @@ void BatchReport::produce(const BatchOptions &options, OutputFile &output, Progr
 
     progress.show(QStringLiteral("Consultando o consumo..."));
     if (output.format() == OutputFile::Format::Pdf) {
-        run.execute(ReportRun::Destination::Printer, {[&](Report &report) {
-                        progress.show(QStringLiteral("Gerando o PDF..."));
-                        output.writePdf(report);
-                    }, {}});
+        writePdf(run, filter, output, progress);
         return;
     }
     exportRows(run, filter, companies, output, progress);
+}
+
+void BatchReport::writePdf(ReportRun &run, const ReportFilter &filter, OutputFile &output, Progress &progress)
+{
+    // Rows stream from the server into the pages, which are written one by
+    // one: the engine holds a page's rows and a group's look-ahead, so memory
+    // does not follow the row count.
+    Report &report = run.prepare(ReportRun::Reading::ForwardLater);
+    const ClosedAtEnd closer{run};
+    report.setTitle(ReportRun::documentTitle(filter));
+    const ForwardQueryRowSource rows(run.forwardRows());
+    const RowSource *whole = report.rowSource();
+    report.setRowSource(&rows);
+    const auto restore = qScopeGuard([&] { report.setRowSource(whole); });
+    progress.show(QStringLiteral("Gerando o PDF..."));
+    output.writePdf(report);
 }
 
 void BatchReport::exportRows(ReportRun &run, const ReportFilter &filter, const CompanyList &companies,

@@ -20,6 +20,7 @@ public:
 
 private:
     static void produce(const BatchOptions &options, OutputFile &output, Progress &progress);
+    static void writePdf(ReportRun &run, const ReportFilter &filter, OutputFile &output, Progress &progress);
     static void exportRows(ReportRun &run, const ReportFilter &filter, const CompanyList &companies,
                            OutputFile &output, Progress &progress);
 };

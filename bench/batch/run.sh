@@ -3,8 +3,10 @@
 #   bench/batch/run.sh [BUILD_DIR] [SIZE]     (defaults: build, 18: about 400 000 detailed rows in two years)
 # Each figure is a ratio to its peer measured in the same round; three rounds,
 # min/median/max printed. Never run by ./test.
-#   memory   peak resident memory of a CSV and an XLSX export of the detailed
-#            report over the whole demo span against the same over a few days
+#   memory   peak resident memory of a CSV and an XLSX export and of the PDF of
+#            the detailed report over the whole demo span against the same over
+#            a few days (CONSUMO_BENCH_FORMATS picks the formats, default
+#            "csv xlsx pdf"; CONSUMO_BENCH_DAYS the span, default 730)
 #   codes    a CSV run with 10 000 cost-object lines against the same report with
 #            a short list or none
 #   purge    the first write of a new session right after other sessions wrote
@@ -45,10 +47,10 @@ peak() { /usr/bin/time -f %M "$program" --conexao "$conn" "$@" 2>&1 >/dev/null |
 wall() { local s e; s=$(date +%s.%N); "$program" --conexao "$conn" "$@" >/dev/null; e=$(date +%s.%N); echo "$e - $s" | bc -l; }
 
 today=$(date +%d/%m/%Y)
-start=$(date -d "-729 days" +%d/%m/%Y)
+start=$(date -d "-$(( ${CONSUMO_BENCH_DAYS:-730} - 1 )) days" +%d/%m/%Y)
 few=$(date -d "-5 days" +%d/%m/%Y)   # about 1 % of the two years
 detail="--detalhes --aplicacao-materiais sim --aplicacao-servico sim"
-wants memory && for ext in csv xlsx; do
+wants memory && for ext in ${CONSUMO_BENCH_FORMATS:-csv xlsx pdf}; do
   ratios=()
   for _ in 1 2 3; do
     small=$(peak --data-inicial "$few" --data-final "$today" $detail --saida "$out/small.$ext")
@@ -58,6 +60,8 @@ wants memory && for ext in csv xlsx; do
   rows_small=$("$program" --conexao "$conn" --data-inicial "$few" --data-final "$today" $detail --saida "$out/s.csv" && wc -l <"$out/s.csv")
   rows_large=$("$program" --conexao "$conn" --data-inicial "$start" --data-final "$today" $detail --saida "$out/l.csv" && wc -l <"$out/l.csv")
   echo "memory $ext: $((rows_large - 1)) rows against $((rows_small - 1)) rows (last round $small KB / $large KB): ratio $(mmm "${ratios[@]}")"
+  [ "$ext" = pdf ] && echo "memory pdf: $(pdfinfo "$out/large.pdf" | awk '/^Pages:/ {print $2}') pages against $(pdfinfo "$out/small.pdf" | awk '/^Pages:/ {print $2}')"
+  machine
 done
 
 if wants codes; then

@@ -40,6 +40,10 @@ struct PageCheckpoint {
     Report::State state;
 
     bool atEnd() const { return step == Step::End; }
+    // The earliest row the page that starts here reads, the first row apart:
+    // the row before `row` (its footers, the break test) or the rows the
+    // headers and the footer carry over.
+    int earliestRow() const { return qMax(0, qMin(row - 1, qMin(headerRow, currentRow))); }
 };
 
 } // namespace consumo

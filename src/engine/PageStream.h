@@ -6,10 +6,12 @@
 namespace consumo {
 
 class Report;
+class RowSource;
 
 // The pages of one generation in order, each laid out when asked for and
 // kept by nobody: what the PDF writer and the printer draw from, so that
-// memory does not grow with the report.
+// memory does not grow with the report. The rows a page no longer needs are
+// released from the report's row source as each page is handed out.
 class PageStream {
 public:
     // Raises the report's before-print event; throws like Report::generate().
@@ -21,6 +23,7 @@ public:
 private:
     Paginator m_paginator;
     PageCheckpoint m_next;
+    const RowSource *m_rows;
 };
 
 } // namespace consumo

@@ -59,10 +59,10 @@ public:
     Run(Report &report, const QDateTime &now)
         : m_report(report), m_layout(report.layout()), m_rows(report.rowSource()), m_now(now)
     {
-        m_rowCount = m_rows ? m_rows->rowCount() : 0;
+        m_hasRows = m_rows && m_rows->hasRow(0);
         m_groups = int(m_layout.groups.size());
         m_bodyBottom = m_layout.paperSize.height() - m_layout.margins.bottom() - m_layout.pageFooter.height;
-        if (m_rowCount > 0)
+        if (m_hasRows)
             resolve();
     }
 
@@ -83,7 +83,7 @@ public:
         m_currentRow = at.currentRow;
         m_pageNumber = at.pageNumber;
         m_out = LaidOutPage{Page{m_pageNumber, {}}, OutlineNode{pageTitle(m_pageNumber), m_pageNumber - 1, 0, -1, {}}};
-        if (m_rowCount == 0) {
+        if (!m_hasRows) {
             // No rows: one blank page.
             at.step = Step::End;
             return std::move(m_out);
@@ -111,8 +111,9 @@ private:
         for (;;) {
             switch (at.step) {
             case Step::BeginRow:
-                if (at.row == m_rowCount) {
-                    m_currentRow = m_rowCount - 1;
+                if (!m_rows->hasRow(at.row)) {
+                    // The rows end: from here on `at.row` is one past the last.
+                    m_currentRow = at.row - 1;
                     at.level = qint16(m_groups - 1);
                     at.step = Step::CloseAll;
                     break;
@@ -183,14 +184,14 @@ private:
                     at.step = Step::Summary;
                     break;
                 }
-                if (!place(m_layout.groups.at(at.level).footer, m_rowCount - 1))
-                    return breakPage(at, m_rowCount - 1, true);
+                if (!place(m_layout.groups.at(at.level).footer, at.row - 1))
+                    return breakPage(at, at.row - 1, true);
                 m_openLevels = at.level;
                 --at.level;
                 break;
             case Step::Summary:
-                if (!place(m_layout.summary, m_rowCount - 1))
-                    return breakPage(at, m_rowCount - 1, true);
+                if (!place(m_layout.summary, at.row - 1))
+                    return breakPage(at, at.row - 1, true);
                 at.step = Step::Finish;
                 break;
             case Step::Finish:
@@ -465,12 +466,15 @@ private:
         return h;
     }
 
-    // Height of the whole group of `level` that starts at `row`.
-    qreal groupHeight(int level, int row) const
+    // Height of the whole group of `level` that starts at `row`, or a height
+    // a point or more above `limit` (well past any rounding) as soon as it is
+    // known to pass it: the rows read ahead are about a page's, however long
+    // the group.
+    qreal groupHeight(int level, int row, qreal limit) const
     {
         qreal h = headersHeight(level, m_groups, row);
         int last = row;
-        for (int i = row; i < m_rowCount && sameGroup(i, row, level); ++i) {
+        for (int i = row; h <= limit + 1 && m_rows->hasRow(i) && sameGroup(i, row, level); ++i) {
             if (i > row) {
                 const int inner = breakLevel(i);
                 if (inner < m_groups)
@@ -503,8 +507,9 @@ private:
         for (int g = level; g < m_groups; ++g) {
             if (!m_layout.groups.at(g).keepTogether)
                 continue;
-            const qreal whole = headersHeight(level, g, row) + groupHeight(g, row);
-            if (whole - headersHeight(level, g, row) <= freshPageRoom(g, row) + kEpsilon)
+            const qreal room = freshPageRoom(g, row);
+            const qreal whole = headersHeight(level, g, row) + groupHeight(g, row, room);
+            if (whole - headersHeight(level, g, row) <= room + kEpsilon)
                 need = qMax(need, whole);
         }
         return m_y + need <= m_bodyBottom + kEpsilon;
@@ -541,7 +546,7 @@ private:
     const RowSource *m_rows;
     const QDateTime m_now;
     const QLocale m_locale;
-    int m_rowCount = 0;
+    bool m_hasRows = false;
     int m_groups = 0;
     qreal m_bodyBottom = 0;
     std::vector<int> m_breakColumns;

@@ -15,7 +15,7 @@ int RowSource::fieldIndex(const QString &name) const
 QVariant RowSource::value(int row, const QString &field) const
 {
     const int column = fieldIndex(field);
-    if (column < 0 || row < 0 || row >= rowCount())
+    if (column < 0 || !hasRow(row))
         return {};
     return value(row, column);
 }

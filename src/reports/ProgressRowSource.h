@@ -17,6 +17,8 @@ public:
     ProgressRowSource(const RowSource &source, Handler handler);
 
     int rowCount() const override { return m_source.rowCount(); }
+    bool hasRow(int row) const override { return m_source.hasRow(row); }
+    void release(int before) const override { m_source.release(before); }
     QStringList fieldNames() const override { return m_source.fieldNames(); }
     QVariant value(int row, int field) const override;
     int fieldIndex(const QString &name) const override { return m_source.fieldIndex(name); }

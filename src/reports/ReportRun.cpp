@@ -157,12 +157,13 @@ QueryRowSource &ReportRun::stageAndBind(bool mayWrite)
 Report &ReportRun::prepare(Reading reading)
 {
     QueryRowSource &pipeline = stageAndBind(true);
-    if (reading == Reading::Forward) {
-        // Read once by an export: never reopened by a layout.
+    if (reading != Reading::Whole) {
+        // Read once by an export or a page stream: never reopened by a layout.
         pipeline.setAutoOpen(false);
         bindAtOpen(pipeline.query());
         m_forwardRows.setStatement(pipeline.query());
-        m_forwardRows.open();
+        if (reading == Reading::Forward)
+            m_forwardRows.open();
     } else {
         pipeline.open();
     }

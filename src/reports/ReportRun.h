@@ -53,8 +53,9 @@ public:
     void execute(Destination destination, const Outputs &outputs);
     // How the chosen statement is opened: whole (the engine pages through it)
     // or forward only (rows read once as they arrive, for an export, through
-    // forwardRows()).
-    enum class Reading { Whole, Forward };
+    // forwardRows()); ForwardLater binds forwardRows() without opening it, for
+    // a reader that opens it once the print event's statements have run.
+    enum class Reading { Whole, Forward, ForwardLater };
     // Statement texts, checks, staging, captions, choice and binding; opens
     // the chosen statement and returns its layout.
     Report &prepare(Reading reading = Reading::Whole);

@@ -85,6 +85,7 @@ private slots:
     void fileSizeLimit();
     void settingsNeverQuoted_data();
     void settingsNeverQuoted();
+    void lostConnectionIsTold_data();
     void lostConnectionIsTold();
     void runtimeFolderIsPrivate();
     void pathTakenAsGivenBytes();
@@ -373,6 +374,17 @@ void TestCli::layouts_data()
                                        + QStringList{"--detalhes", "--aplicacao-materiais", "sim", "--material", "999",
                                                      "--familia", "77"}
                                 << f << "ppReport_OAnalitico";
+
+    // The pages are read forward: a month with no row (one page of headers and
+    // the zero totals) and one with a single row.
+    f = ReportFilter::defaults(QDate(2026, 6, 1), QDate(2026, 6, 30));
+    QTest::newRow("FOM, no row") << QStringList{"--data-inicial", "01/06/2026", "--data-final", "30/06/2026"} << f
+                                 << "ppReport_FOM";
+    f = ReportFilter::defaults(QDate(2025, 2, 1), QDate(2025, 2, 28));
+    f.details = true;
+    QTest::newRow("FAnalitico, one row") << QStringList{"--data-inicial", "01/02/2025", "--data-final", "28/02/2025",
+                                                        "--detalhes"}
+                                         << f << "ppReport_FAnalitico";
 }
 
 void TestCli::layouts()
@@ -410,6 +422,11 @@ void TestCli::layouts()
     // The columns the layout prints, with the decimals it prints.
     const QList<ExportColumn> columns = LayoutColumns::describe(report, names, ReportLayoutLabels::exportHeaders());
     QCOMPARE(csv.size(), q.rowCount() + 1);
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag.endsWith(", no row"))
+        QCOMPARE(q.rowCount(), 0);
+    else if (tag.endsWith(", one row"))
+        QCOMPARE(q.rowCount(), 1);
     QCOMPARE(csv.first().size(), columns.size());
     for (int r = 0; r < q.rowCount(); ++r)
         for (int c = 0; c < columns.size(); ++c)
@@ -812,25 +829,38 @@ int TestCli::waitingOnLock(PGconn *observer, const QString &application)
 
 // The server ends the program's session while its statement waits: the
 // message says so in Portuguese and what to do, libpq's text follows as
-// detail without its tab indents; nothing is written.
+// detail without its tab indents; nothing is written. The PDF's statement
+// is sent as its pages start, its rows read as they arrive.
+void TestCli::lostConnectionIsTold_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("pdf") << QStringLiteral("pdf");
+}
+
 void TestCli::lostConnectionIsTold()
 {
+    QFETCH(QString, extension);
     QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("rel.csv"));
+    const QString target = dir.filePath(QStringLiteral("rel.") + extension);
     test::PgConnPtr holder = holdRequisitionItems();
+    // Sessions are seen cluster-wide: the suite run in another time zone at
+    // the same moment names its program's session apart.
+    const QString application = QStringLiteral("perdido_%1").arg(QCoreApplication::applicationPid());
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
-                  {QStringLiteral("--conexao"), m_fx->db().connectionString() + QStringLiteral(" application_name=perdido"),
+                  {QStringLiteral("--conexao"), m_fx->db().connectionString() + QStringLiteral(" application_name=") + application,
                    QStringLiteral("--data-inicial"), QStringLiteral("01/03/2026"), QStringLiteral("--data-final"),
                    QStringLiteral("31/03/2026"), QStringLiteral("--saida"), target});
     test::PgConnPtr admin = m_fx->db().connect();
     // Its statement waits on the lock: then its session is ended.
-    QTRY_COMPARE_WITH_TIMEOUT(waitingOnLock(admin.get(), QStringLiteral("perdido")), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(waitingOnLock(admin.get(), application), 1, 60000);
     test::TestDatabase::exec(admin.get(), QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity "
-                                                         "WHERE application_name = 'perdido'"));
+                                                         "WHERE application_name = '%1'")
+                                              .arg(application));
     QVERIFY(process.waitForFinished(120000));
     test::TestDatabase::exec(holder.get(), QStringLiteral("ROLLBACK"));
     const QString err = QString::fromUtf8(process.readAllStandardError());
@@ -887,7 +917,9 @@ void TestCli::interruptedRunLeavesNothing()
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("consumo-interrompido"));
+    // Named apart from the suite run in another time zone at the same moment.
+    const QString application = QStringLiteral("consumo-interrompido_%1").arg(QCoreApplication::applicationPid());
+    environment.insert(QStringLiteral("PGAPPNAME"), application);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CONSUMO_CLI_PROGRAM),
                   {QStringLiteral("--conexao"), m_fx->db().connectionString(), QStringLiteral("--saida"), target});
@@ -896,7 +928,7 @@ void TestCli::interruptedRunLeavesNothing()
     // report role, which cannot see another user's wait events, and the
     // holder's open transaction would keep one snapshot of the activity.
     test::PgConnPtr observer = m_fx->db().connect();
-    const auto waiting = [&] { return waitingOnLock(observer.get(), QStringLiteral("consumo-interrompido")); };
+    const auto waiting = [&] { return waitingOnLock(observer.get(), application); };
     QTRY_COMPARE_WITH_TIMEOUT(waiting(), 1, 60000);
     QCOMPARE(entriesIn(dir.path()).size(), 1); // the private folder beside the target
     process.terminate();

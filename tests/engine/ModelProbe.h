@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/LaidOutPage.h"
 #include "engine/PageDocument.h"
 
 #include <QStringList>
@@ -23,6 +24,9 @@ public:
 
     // The text of a PDF file as pdftotext reads it (layout mode).
     static QString pdfText(const QString &pdfPath);
+    // Empty when the two pages are the same, item by item, outline included;
+    // else what differs.
+    static QString difference(const LaidOutPage &a, const Page &b, const OutlineNode &bOutline);
 
 private:
     const PageDocument &m_doc;

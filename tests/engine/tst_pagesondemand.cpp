@@ -1,6 +1,7 @@
 // Pages on demand: the paged document, the page stream and pages laid out
 // again from their checkpoints give, item by item, the pages of a whole
-// generation; cancelling keeps a usable document; output streams page by page.
+// generation; cancelling keeps a usable document; output streams page by page,
+// also over rows read forward through a window.
 #include "ModelProbe.h"
 #include "support/CapturedMessages.h"
 #include "support/LayoutRows.h"
@@ -8,11 +9,14 @@
 #include "engine/PagedDocument.h"
 #include "engine/PagedSearch.h"
 #include "engine/Paginator.h"
+#include "engine/PageStream.h"
 #include "pdf/PdfExporter.h"
 #include "engine/Report.h"
 #include "printdialog/ReportPrinter.h"
+#include "engine/WindowRowSource.h"
 #include "base/ExceptionBoundary.h"
 #include "base/ModuleError.h"
+#include "base/ProgrammingError.h"
 
 #include <QPrinter>
 #include <QSignalSpy>
@@ -65,41 +69,40 @@ struct Setup {
     }
 };
 
-bool sameOutline(const OutlineNode &a, const OutlineNode &b)
+// The rows from `first` on in one group at every level: a type run much
+// longer than a page that starts down a page, where the document listings
+// look ahead over it to keep it together.
+MemoryRowSource longGroupFrom(const MemoryRowSource &rows, int first)
 {
-    if (a.title != b.title || a.page != b.page || a.top != b.top || a.level != b.level
-        || a.children.size() != b.children.size())
-        return false;
-    for (int i = 0; i < a.children.size(); ++i) {
-        if (!sameOutline(a.children.at(i), b.children.at(i)))
-            return false;
+    static const QStringList groupColumns{"TIPO", "DESC_TIPO", "CODIGO_FAMILIA", "DESC_FAMILIA",
+                                          "CODIGO_OBJETO_CUSTO", "DESC_OBJETO_CUSTO"};
+    const QStringList names = rows.fieldNames();
+    MemoryRowSource one(names);
+    for (int r = 0; rows.hasRow(r); ++r) {
+        QVariantList values;
+        for (int c = 0; c < names.size(); ++c)
+            values << rows.value(r > first && groupColumns.contains(names.at(c)) ? first : r, c);
+        one.addRow(values);
     }
-    return true;
+    return one;
 }
 
-// Empty when the two pages are the same, item by item; else what differs.
-QString difference(const LaidOutPage &a, const Page &b, const OutlineNode &bOutline)
-{
-    if (a.page.number != b.number)
-        return QStringLiteral("page number %1 against %2").arg(a.page.number).arg(b.number);
-    if (a.page.items.size() != b.items.size())
-        return QStringLiteral("page %1: %2 items against %3").arg(b.number).arg(a.page.items.size()).arg(b.items.size());
-    for (int i = 0; i < b.items.size(); ++i) {
-        const PageItem &x = a.page.items.at(i);
-        const PageItem &y = b.items.at(i);
-        if (x.kind != y.kind || x.rect != y.rect || x.text != y.text || x.font != y.font
-            || x.alignment != y.alignment || x.wordWrap != y.wordWrap || x.background != y.background
-            || x.lineWidth != y.lineWidth || x.image != y.image
-            || x.elementName != y.elementName)
-            return QStringLiteral("page %1, item %2 (%3): \"%4\" against \"%5\"")
-                .arg(b.number)
-                .arg(i)
-                .arg(y.elementName, x.text, y.text);
-    }
-    if (!sameOutline(a.outline, bOutline))
-        return QStringLiteral("page %1: outline differs").arg(b.number);
-    return {};
-}
+// Rows held in memory read once, front to back, through a window, noting the
+// most rows the window held.
+struct ForwardRows {
+    const MemoryRowSource &all;
+    int read = 0;
+    int mostHeld = 0;
+    WindowRowSource window{[this] { return all.fieldNames(); }, [this](QVariantList &values) {
+                               if (!all.hasRow(read))
+                                   return false;
+                               mostHeld = qMax(mostHeld, window.rowsHeld() + 1);
+                               for (int c = 0; c < all.fieldNames().size(); ++c)
+                                   values << all.value(read, c);
+                               ++read;
+                               return true;
+                           }};
+};
 
 void addLayoutAndCountRows()
 {
@@ -137,6 +140,9 @@ private slots:
     void streamedPdfEqualsDocumentPdf();
     void streamedPrintHonoursPageRange();
     void searchStepsAcrossPagesBothWays();
+    void windowKeepsTheFirstRowAndRefusesReleasedOnes();
+    void forwardReadingEqualsWholeResult_data();
+    void forwardReadingEqualsWholeResult();
 };
 
 void TestPagesOnDemand::onDemandEqualsWholeDocument()
@@ -162,7 +168,7 @@ void TestPagesOnDemand::onDemandEqualsWholeDocument()
     for (int i = 0; i < doc.pageCount(); i += 3)
         order << i;
     for (int i : order) {
-        const QString diff = difference(doc.page(i), expected.pages.at(i), expected.outline.at(i));
+        const QString diff = ModelProbe::difference(doc.page(i), expected.pages.at(i), expected.outline.at(i));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
     QCOMPARE(paged.printEvents, 1);
@@ -192,7 +198,7 @@ void TestPagesOnDemand::pageLaidOutAgainEqualsFirstLayOut()
             for (int i = int(starts.size()) - 1; i >= 0; --i) {
                 PageCheckpoint at = starts.at(i);
                 const LaidOutPage again = paginator.layOut(at);
-                const QString diff = difference(again, first.at(i).page, first.at(i).outline);
+                const QString diff = ModelProbe::difference(again, first.at(i).page, first.at(i).outline);
                 QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1, %2 rows: %3").arg(layout).arg(rows).arg(diff)));
                 QCOMPARE(at.atEnd(), i == starts.size() - 1);
                 if (!at.atEnd()) {
@@ -231,7 +237,7 @@ void TestPagesOnDemand::cancelLeavesTheDocumentSoFar()
     QVERIFY(!doc.layOutMore(100));
     QCOMPARE(doc.pageCount(), 5);
     for (int i = 4; i >= 0; --i) {
-        const QString diff = difference(doc.page(i), expected.pages.at(i), expected.outline.at(i));
+        const QString diff = ModelProbe::difference(doc.page(i), expected.pages.at(i), expected.outline.at(i));
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
     doc.cancel();
@@ -390,6 +396,97 @@ void TestPagesOnDemand::searchStepsAcrossPagesBothWays()
     }
     QCOMPARE(outcome, PagedSearch::Outcome::NotFound);
     QVERIFY(!search.current().isValid());
+}
+
+void TestPagesOnDemand::windowKeepsTheFirstRowAndRefusesReleasedOnes()
+{
+    MemoryRowSource all(QStringList{"N"});
+    for (int i = 0; i < 30; ++i)
+        all.addRow({i});
+    ForwardRows rows{all};
+    const WindowRowSource &w = rows.window;
+    QCOMPARE(w.rowCount(), -1);
+    QCOMPARE(w.value(5, "n"), QVariant(5));
+    QCOMPARE(rows.read, 6);
+    w.release(4);
+    QCOMPARE(w.rowsHeld(), 2);
+    QCOMPARE(w.value(0, 0), QVariant(0));
+    QCOMPARE(w.value(4, 0), QVariant(4));
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, w.value(3, 0));
+    QVERIFY(w.hasRow(3));
+    // Released past what was read: those rows are read and dropped on the way.
+    w.release(20);
+    QCOMPARE(w.rowsHeld(), 0);
+    QCOMPARE(w.value(22, 0), QVariant(22));
+    QCOMPARE(w.rowsHeld(), 3);
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, w.value(19, 0));
+    w.release(10); // never takes back what was released
+    QVERIFY_THROWS_EXCEPTION(ProgrammingError, w.value(19, 0));
+    QVERIFY(w.hasRow(29));
+    QVERIFY(!w.hasRow(30));
+    QVERIFY(!w.hasRow(-1));
+    QCOMPARE(w.value(30, 0), QVariant());
+    QCOMPARE(w.value(29, 1), QVariant());
+    QCOMPARE(w.value(0, 0), QVariant(0));
+    QCOMPARE(rows.read, 30);
+}
+
+void TestPagesOnDemand::forwardReadingEqualsWholeResult_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("longGroup");
+    for (const QString &name : layoutNames()) {
+        QTest::addRow("%s, no row", qPrintable(name)) << name << 0 << false;
+        QTest::addRow("%s, one row", qPrintable(name)) << name << 1 << false;
+        // Groups of one row to several pages, breaking pages everywhere.
+        QTest::addRow("%s, 700 rows", qPrintable(name)) << name << 700 << false;
+        // A group of many pages: the keep-together look-ahead passes a page.
+        QTest::addRow("%s, a group of 380 rows", qPrintable(name)) << name << 400 << true;
+    }
+}
+
+// The page stream over rows read forward, released page by page, gives the
+// pages of the whole result item by item, and the same PDF text, holding a
+// window of rows about a page long.
+void TestPagesOnDemand::forwardReadingEqualsWholeResult()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, rows);
+    QFETCH(bool, longGroup);
+    QTemporaryDir dir;
+    Setup whole(layout, rows);
+    if (longGroup)
+        whole.rows = longGroupFrom(whole.rows, 20);
+    Report wholeReport = whole.report(layout);
+    const PageDocument expected = wholeReport.generate();
+    PdfExporter::write(wholeReport, dir.filePath("inteiro.pdf"));
+
+    ForwardRows forward{whole.rows};
+    Report forwardReport = whole.report(layout);
+    forwardReport.setRowSource(&forward.window);
+    PageStream stream(forwardReport);
+    int pages = 0;
+    while (stream.hasNext()) {
+        const LaidOutPage page = stream.next();
+        QVERIFY2(pages < expected.pageCount(), "more pages than the whole result");
+        const QString diff = ModelProbe::difference(page, expected.pages.at(pages), expected.outline.at(pages));
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+        ++pages;
+    }
+    QCOMPARE(pages, expected.pageCount());
+    QCOMPARE(forward.read, rows);
+    if (rows >= 400)
+        QVERIFY2(forward.mostHeld < rows / 3,
+                 qPrintable(QStringLiteral("%1 rows held of %2 (%3 pages)").arg(forward.mostHeld).arg(rows).arg(pages)));
+
+    ForwardRows again{whole.rows};
+    forwardReport.setRowSource(&again.window);
+    PdfExporter::write(forwardReport, dir.filePath("adiante.pdf"));
+    const QString text = ModelProbe::pdfText(dir.filePath("adiante.pdf"));
+    QCOMPARE(text, ModelProbe::pdfText(dir.filePath("inteiro.pdf")));
+    if (rows >= 400)
+        QVERIFY(text.count('\f') > 3);
 }
 
 QTEST_MAIN(TestPagesOnDemand)
