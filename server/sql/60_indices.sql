@@ -13,3 +13,6 @@ CREATE INDEX IF NOT EXISTS item_entrada_ultima_local_ix ON karvo_mat.item_entrad
 CREATE INDEX IF NOT EXISTS item_requisicao_periodo_ix ON karvo_mat.item_requisicao (data_atendimento)
   INCLUDE (ano_requisicao, numero_requisicao, codigo_material, codigo_almoxarifado, codigo_objeto_custo,
            quantidade_retirada, valor_unitario, codigo_empenho, sequencial_material);
+-- The requisition headers of those items, looked up from the index alone.
+CREATE INDEX IF NOT EXISTS requisicao_cabecalho_ix ON karvo_mat.requisicao (ano_requisicao, numero_requisicao)
+  INCLUDE (codigo_tipo_movimentacao, documento, solicitante, usuario_criacao);
