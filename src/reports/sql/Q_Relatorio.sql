@@ -51,16 +51,14 @@ SELECT /*PRG# 7823*/
                 -- @notas
                             -- services, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql
-                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql
+                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql materiais=0 servicos=1
                              WHERE M.TIPO_MATERIAL = 'S'
-                               AND :ADSERVICO = 1
                                -- @include partes/nota_entrada_filtro.sql
                             UNION ALL
                             -- materials, joined through the warehouse of the item
                             -- @include partes/nota_entrada_colunas.sql
-                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_item.sql
+                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_item.sql materiais=1 servicos=0
                              WHERE M.TIPO_MATERIAL <> 'S'
-                               AND :ADMATERIAL = 1
                                -- @include partes/nota_entrada_filtro.sql
                 -- @end
                ) Z

@@ -61,8 +61,9 @@ SELECT /*PRG# 7823*/
                             -- materials and services, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql
                                    , OC.CODIGO_EMPENHO CODIGO_EMPENHO
-                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql
-                             WHERE ((:ADMATERIAL = 1 AND M.TIPO_MATERIAL = 'M') OR (:ADSERVICO = 1 AND M.TIPO_MATERIAL = 'S'))
+                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql materiais=1 servicos=1
+                             -- never a constant: with both kinds off the block is empty by the fence above
+                             WHERE M.TIPO_MATERIAL IN (CASE WHEN :ADMATERIAL = 1 THEN 'M' END, CASE WHEN :ADSERVICO = 1 THEN 'S' END)
                                -- @include partes/nota_entrada_filtro.sql
                 -- @end
                ) Z
