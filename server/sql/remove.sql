@@ -33,7 +33,8 @@ DROP FUNCTION IF EXISTS karvo_mat.item_entrada_da_nota(), karvo_mat.notas_entrad
   karvo_fin.valor_indice(numeric, timestamp);
 \ir 90_versoes_anteriores.sql
 DROP TABLE IF EXISTS karvo_mat.custo_medio_acumulado, karvo_mat.custo_medio_pendente;
-DROP INDEX IF EXISTS karvo_mat.item_entrada_ultima_ix, karvo_mat.item_entrada_ultima_local_ix;
+DROP INDEX IF EXISTS karvo_mat.item_entrada_ultima_ix, karvo_mat.item_entrada_ultima_local_ix,
+  karvo_mat.item_requisicao_periodo_ix, karvo_mat.requisicao_cabecalho_ix;
 ALTER TABLE karvo_mat.item_entrada DROP COLUMN IF EXISTS data_entrada, DROP COLUMN IF EXISTS codigo_empresa_nota;
 
 DROP VIEW IF EXISTS karvo.clausula_in, karvo.karvo_session, karvo_fis.inconsistencia_contabilizacao;

@@ -59,8 +59,9 @@ SELECT /*PRG# 7823*/
                             -- materials and services, joined through the warehouse of the item
                             -- @include partes/nota_entrada_colunas.sql
                                    , OC.CODIGO_EMPENHO CODIGO_EMPENHO
-                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_item.sql
-                             WHERE ((:ADMATERIAL = 1 AND M.TIPO_MATERIAL = 'M') OR (:ADSERVICO = 1 AND M.TIPO_MATERIAL = 'S'))
+                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_item.sql materiais=1 servicos=1
+                             -- never a constant: with both kinds off the block is empty by the fence above
+                             WHERE M.TIPO_MATERIAL IN (CASE WHEN :ADMATERIAL = 1 THEN 'M' END, CASE WHEN :ADSERVICO = 1 THEN 'S' END)
                                -- @include partes/nota_entrada_filtro.sql
                 -- @end
                ) Z
@@ -73,8 +74,10 @@ SELECT /*PRG# 7823*/
           FROM KARVO_MAT.FAMILIA F OFFSET 0) FD ON FD.CODIGO_FAMILIA = W.CODIGO_FAMILIA
   LEFT JOIN (SELECT OB.CODIGO_OBJETO_CUSTO, OB.CODIGO_OBJETO_CUSTO || ' - ' || OB.DESCRICAO DESC_OBJETO_CUSTO
                FROM KARVO_GER.OBJETO_CUSTO OB OFFSET 0) OD ON OD.CODIGO_OBJETO_CUSTO = W.CODIGO_OBJETO_CUSTO
-  LEFT JOIN KARVO_MAT.MATERIAL MD ON MD.CODIGO_MATERIAL = W.CODIGO_MATERIAL
-  LEFT JOIN KARVO_GER.EMPENHO E ON E.CODIGO_EMPENHO = W.CODIGO_EMPENHO
+  -- fenced like those above: hashed whatever the estimate of the groups, not looked up group by group
+  LEFT JOIN (SELECT MD.CODIGO_MATERIAL, MD.NOME, MD.CODIGO_UNIDADE_MEDIDA
+               FROM KARVO_MAT.MATERIAL MD OFFSET 0) MD ON MD.CODIGO_MATERIAL = W.CODIGO_MATERIAL
+  LEFT JOIN (SELECT E.CODIGO_EMPENHO, E.DESCRICAO FROM KARVO_GER.EMPENHO E OFFSET 0) E ON E.CODIGO_EMPENHO = W.CODIGO_EMPENHO
  ORDER BY W.CODIGO_FAMILIA NULLS LAST,
           OD.DESC_OBJETO_CUSTO COLLATE "C" NULLS LAST,
           W.TIPO COLLATE "C" NULLS LAST,

@@ -60,16 +60,14 @@ SELECT /*PRG# 7823*/
                 -- @notas
                             -- services, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql
-                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql
+                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql materiais=0 servicos=1
                              WHERE M.TIPO_MATERIAL = 'S'
-                               AND :ADSERVICO = 1
                                -- @include partes/nota_entrada_filtro.sql
                             UNION ALL
                             -- materials, joined through the warehouse of the material
                             -- @include partes/nota_entrada_colunas.sql
-                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql
+                              -- @include partes/nota_entrada_origem.sql almoxarifado=almoxarifado_material.sql materiais=1 servicos=0
                              WHERE M.TIPO_MATERIAL <> 'S'
-                               AND :ADMATERIAL = 1
                                -- @include partes/nota_entrada_filtro.sql
                 -- @end
                ) Z
@@ -80,8 +78,10 @@ SELECT /*PRG# 7823*/
   -- description go together, so the groups are the same and the hash table small
   JOIN (SELECT OB.CODIGO_OBJETO_CUSTO, OB.CODIGO_OBJETO_CUSTO || ' - ' || OB.DESCRICAO DESC_OBJETO_CUSTO, OB.CLASSIFICACAO
           FROM KARVO_GER.OBJETO_CUSTO OB OFFSET 0) OD ON OD.CODIGO_OBJETO_CUSTO = W.CODIGO_OBJETO_CUSTO
-  LEFT JOIN KARVO_MAT.FAMILIA FD ON FD.CODIGO_FAMILIA = W.CODIGO_FAMILIA
-  LEFT JOIN KARVO_MAT.MATERIAL MD ON MD.CODIGO_MATERIAL = W.CODIGO_MATERIAL
+  LEFT JOIN (SELECT FD.CODIGO_FAMILIA, FD.NOME FROM KARVO_MAT.FAMILIA FD OFFSET 0) FD ON FD.CODIGO_FAMILIA = W.CODIGO_FAMILIA
+  -- fenced like those above: hashed whatever the estimate of the groups, not looked up group by group
+  LEFT JOIN (SELECT MD.CODIGO_MATERIAL, MD.NOME, MD.CODIGO_UNIDADE_MEDIDA
+               FROM KARVO_MAT.MATERIAL MD OFFSET 0) MD ON MD.CODIGO_MATERIAL = W.CODIGO_MATERIAL
  ORDER BY W.CODIGO_OBJETO_CUSTO NULLS LAST,
           W.CODIGO_FAMILIA NULLS LAST,
           W.TIPO COLLATE "C" NULLS LAST,
