@@ -367,7 +367,10 @@ private:
                         room = right;
                     else if (e.alignment & Qt::AlignHCenter)
                         room = 2 * qMin(e.rect.center().x(), m_layout.printableWidth() - e.rect.center().x());
-                    const qreal w = qMin(room, TextMeasurer::width(e.font, item.text) + kAutoSizeSlack);
+                    Measured &known = measured(e, item.text);
+                    if (known.natural < 0)
+                        known.natural = TextMeasurer::width(e.font, item.text);
+                    const qreal w = qMin(room, known.natural + kAutoSizeSlack);
                     if (e.alignment & Qt::AlignRight)
                         item.rect.setLeft(item.rect.right() - w);
                     else if (e.alignment & Qt::AlignHCenter)
@@ -379,9 +382,13 @@ private:
                     item.rect.setHeight(wrappedHeight(e, item.text));
                 } else {
                     // A line that does not fit its box shrinks, then loses its end, never its beginning.
-                    TextMeasurer::Line line = TextMeasurer::fitLine(e.font, item.text, item.rect.width(), kFloorPoints);
-                    item.font = line.font;
-                    item.text = line.text;
+                    Measured &known = measured(e, item.text);
+                    if (known.box != item.rect.width()) {
+                        known.line = TextMeasurer::fitLine(e.font, item.text, item.rect.width(), kFloorPoints);
+                        known.box = item.rect.width();
+                    }
+                    item.font = known.line.font;
+                    item.text = known.line.text;
                 }
                 item.alignment = e.alignment;
                 item.wordWrap = e.wordWrap;
@@ -391,6 +398,31 @@ private:
             }
             items.append(item);
         }
+    }
+
+    // What an element's text measured. Report texts repeat (codes, names,
+    // units, values) and measuring is most of the layout's work: each element
+    // keeps what its texts measured at its font, since the same font, text
+    // and box always measure and fit the same.
+    struct Measured {
+        qreal natural = -1; // the text's width; -1: not measured yet
+        qreal box = -1;     // the width `line` was fitted to; -1: none yet
+        TextMeasurer::Line line;
+    };
+    struct ElementTexts {
+        QFont font;
+        QHash<QString, Measured> texts;
+    };
+
+    Measured &measured(const LayoutElement &e, const QString &text)
+    {
+        ElementTexts &element = m_measured[&e];
+        // Bounded: a report of distinct texts only ever measures each once.
+        if (!(element.font == e.font) || element.texts.size() >= 4096) {
+            element.font = e.font;
+            element.texts.clear();
+        }
+        return element.texts[text];
     }
 
     // Prints a body band where the page goes on; false when it does not fit
@@ -548,6 +580,7 @@ private:
     std::vector<SumSlot> m_sumSlots;
     QHash<const LayoutElement *, int> m_sumIndex; // sum element -> its slot
     QHash<const LayoutElement *, int> m_columns;  // data fields of the layout's own rows
+    QHash<const LayoutElement *, ElementTexts> m_measured;
 
     // Carried from page to page through the checkpoint.
     QVarLengthArray<double, 8> m_sums;
