@@ -19,6 +19,10 @@ constexpr qreal kAutoSizeSlack = 0.2;
 // The smallest size a printed line shrinks to before its end is cut: small
 // print, but whole document numbers such as "DEV 2026/469" in their column.
 constexpr qreal kFloorPoints = 5.0;
+// What an element keeps of the texts it measured: at most this many texts,
+// none longer than this.
+constexpr qsizetype kMostKeptTexts = 4096;
+constexpr qsizetype kLongestKeptText = 128;
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -337,6 +341,9 @@ private:
     void emitBand(const LayoutBand &band, int row, qreal top)
     {
         QList<PageItem> &items = m_out.page.items;
+        // Texts that repeat row after row or page after page are kept with
+        // what they measured; a group's bands print once a group.
+        const bool repeats = &band == &m_layout.detail || &band == &m_layout.pageHeader || &band == &m_layout.pageFooter;
         for (const LayoutElement &e : band.elements) {
             PageItem item;
             item.rect = e.rect.translated(m_layout.margins.left(), top);
@@ -358,6 +365,10 @@ private:
                 if (item.text.isEmpty() && !e.background.isValid())
                     continue;
                 item.font = e.font;
+                Measured unkept;
+                Measured *known = repeats && !e.wordWrap ? measured(e, item.text) : nullptr;
+                if (!known)
+                    known = &unkept;
                 if (e.autoSize) {
                     // Grows with its text, but not past the printable area.
                     const qreal left = e.rect.left();
@@ -367,10 +378,9 @@ private:
                         room = right;
                     else if (e.alignment & Qt::AlignHCenter)
                         room = 2 * qMin(e.rect.center().x(), m_layout.printableWidth() - e.rect.center().x());
-                    Measured &known = measured(e, item.text);
-                    if (known.natural < 0)
-                        known.natural = TextMeasurer::width(e.font, item.text);
-                    const qreal w = qMin(room, known.natural + kAutoSizeSlack);
+                    if (known->natural < 0)
+                        known->natural = TextMeasurer::width(e.font, item.text);
+                    const qreal w = qMin(room, known->natural + kAutoSizeSlack);
                     if (e.alignment & Qt::AlignRight)
                         item.rect.setLeft(item.rect.right() - w);
                     else if (e.alignment & Qt::AlignHCenter)
@@ -382,13 +392,12 @@ private:
                     item.rect.setHeight(wrappedHeight(e, item.text));
                 } else {
                     // A line that does not fit its box shrinks, then loses its end, never its beginning.
-                    Measured &known = measured(e, item.text);
-                    if (known.box != item.rect.width()) {
-                        known.line = TextMeasurer::fitLine(e.font, item.text, item.rect.width(), kFloorPoints);
-                        known.box = item.rect.width();
+                    if (known->box != item.rect.width()) {
+                        known->line = TextMeasurer::fitLine(e.font, item.text, item.rect.width(), kFloorPoints);
+                        known->box = item.rect.width();
                     }
-                    item.font = known.line.font;
-                    item.text = known.line.text;
+                    item.font = known->line.font;
+                    item.text = known->line.text;
                 }
                 item.alignment = e.alignment;
                 item.wordWrap = e.wordWrap;
@@ -414,15 +423,19 @@ private:
         QHash<QString, Measured> texts;
     };
 
-    Measured &measured(const LayoutElement &e, const QString &text)
+    // Null for a text too long to keep. Bounded by count and length, so the
+    // memory stays small and fixed whatever the report's size; where texts
+    // never repeat, each is measured once, as it would be without it.
+    Measured *measured(const LayoutElement &e, const QString &text)
     {
+        if (text.size() > kLongestKeptText)
+            return nullptr;
         ElementTexts &element = m_measured[&e];
-        // Bounded: a report of distinct texts only ever measures each once.
-        if (!(element.font == e.font) || element.texts.size() >= 4096) {
+        if (!(element.font == e.font) || element.texts.size() >= kMostKeptTexts) {
             element.font = e.font;
             element.texts.clear();
         }
-        return element.texts[text];
+        return &element.texts[text];
     }
 
     // Prints a body band where the page goes on; false when it does not fit
