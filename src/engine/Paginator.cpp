@@ -341,8 +341,9 @@ private:
     void emitBand(const LayoutBand &band, int row, qreal top)
     {
         QList<PageItem> &items = m_out.page.items;
-        // Texts that repeat row after row or page after page are kept with
-        // what they measured; a group's bands print once a group.
+        // Texts that repeat are kept with what they measured: labels (a
+        // group's captions print with every group), and what prints row after
+        // row or page after page; a group's own values are new each time.
         const bool repeats = &band == &m_layout.detail || &band == &m_layout.pageHeader || &band == &m_layout.pageFooter;
         for (const LayoutElement &e : band.elements) {
             PageItem item;
@@ -366,7 +367,8 @@ private:
                     continue;
                 item.font = e.font;
                 Measured unkept;
-                Measured *known = repeats && !e.wordWrap ? measured(e, item.text) : nullptr;
+                const bool keep = (repeats || e.kind == LayoutElement::Kind::Label) && !e.wordWrap;
+                Measured *known = keep ? measured(e, item.text) : nullptr;
                 if (!known)
                     known = &unkept;
                 if (e.autoSize) {
