@@ -344,7 +344,8 @@ private:
         // Texts that repeat are kept with what they measured: labels (a
         // group's captions print with every group), and what prints row after
         // row or page after page; a group's own values are new each time.
-        const bool repeats = &band == &m_layout.detail || &band == &m_layout.pageHeader || &band == &m_layout.pageFooter;
+        const bool repeats =
+            &band == &m_layout.detail || &band == &m_layout.pageHeader || &band == &m_layout.pageFooter;
         for (const LayoutElement &e : band.elements) {
             PageItem item;
             item.rect = e.rect.translated(m_layout.margins.left(), top);
