@@ -9,9 +9,15 @@
 //  - minimal: a plain content-stream writer (text operators with a standard
 //             font, one deflate stream per page), the least a PDF costs.
 // Each figure is microseconds per text item; min/median/max over the rounds.
-// Also prints how the process's memory grows with a kept page model.
+// Also prints how the process's memory grows with a kept page model, and the
+// load average before and after each size.
+// --only engine|minimal runs that side alone in the rounds (after the same
+// warm-up), for instruction counts under callgrind: the rounds run inside
+// roundEngine and roundMinimal, so --toggle-collect='*roundEngine*' counts the
+// engine's write and nothing else.
 //
-// Usage: bench_engine_pdf [--rounds N] [--batch-allocator] [rows ...]   (default 20000 100000, 3 rounds)
+// Usage: bench_engine_pdf [--rounds N] [--batch-allocator] [--only engine|minimal] [rows ...]
+//        (default 20000 100000, 3 rounds)
 #include "BenchSupport.h"
 
 #include "engine/PageRenderer.h"
@@ -137,6 +143,25 @@ void writeMinimal(const PageDocument &doc, const QString &path)
     file.write(out);
 }
 
+// Kept out of line so that callgrind can collect exactly these calls.
+Q_NEVER_INLINE void roundEngine(Report &report, const QString &path)
+{
+    PdfExporter::write(report, path);
+}
+
+Q_NEVER_INLINE void roundMinimal(const PageDocument &doc, const QString &path)
+{
+    writeMinimal(doc, path);
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll().split(' ').mid(0, 3).join(' '));
+}
+
 struct Figures {
     QList<qreal> engine, painter, qt, minimal;
 };
@@ -157,11 +182,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     int rounds = 3;
+    QString only;
     QList<int> sizes;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--rounds") && i + 1 < args.size())
             rounds = qMax(1, args.at(++i).toInt());
+        else if (args.at(i) == QLatin1String("--only") && i + 1 < args.size())
+            only = args.at(++i);
         else if (args.at(i) == QLatin1String("--batch-allocator")) {
             // As the batch program sets it up (cli/main.cpp).
             mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
@@ -186,7 +214,11 @@ int main(int argc, char **argv)
         writeThroughPainter(report, dir.filePath("warmpainter.pdf"));
     }
 
+    if (!only.isEmpty() && only != QLatin1String("engine") && only != QLatin1String("minimal"))
+        qFatal("--only takes engine or minimal");
+
     for (int count : sizes) {
+        const QString loadBefore = loadAverage();
         const long rssStart = residentKiB("VmRSS:");
         const MemoryRowSource rows = rowsFor(count);
         const long rssRows = residentKiB("VmRSS:");
@@ -204,10 +236,23 @@ int main(int argc, char **argv)
                 texts += item.kind == PageItem::Kind::Text;
         }
 
+        if (!only.isEmpty()) {
+            for (int r = 0; r < rounds; ++r) {
+                if (only == QLatin1String("engine"))
+                    roundEngine(report, dir.filePath("engine.pdf"));
+                else
+                    roundMinimal(model, dir.filePath("minimal.pdf"));
+            }
+            out << "rows " << count << ", text items " << texts << ", rounds " << rounds << ", " << only
+                << " only\n";
+            out.flush();
+            continue;
+        }
+
         Figures f;
         for (int r = 0; r < rounds; ++r) {
             t.restart();
-            PdfExporter::write(report, dir.filePath("engine.pdf"));
+            roundEngine(report, dir.filePath("engine.pdf"));
             f.engine << t.nsecsElapsed() / 1e3 / texts;
 
             t.restart();
@@ -219,7 +264,7 @@ int main(int argc, char **argv)
             f.qt << t.nsecsElapsed() / 1e3 / texts;
 
             t.restart();
-            writeMinimal(model, dir.filePath("minimal.pdf"));
+            roundMinimal(model, dir.filePath("minimal.pdf"));
             f.minimal << t.nsecsElapsed() / 1e3 / texts;
         }
         QList<qreal> ratio, before;
@@ -229,6 +274,7 @@ int main(int argc, char **argv)
         }
         out << "rows " << count << ", pages " << model.pageCount() << ", page items " << items << ", text items "
             << texts << ", rounds " << rounds << "\n";
+        out << "  load average before: " << loadBefore << ", after: " << loadAverage() << "\n";
         out << "  us per text item, min / median / max\n";
         out << "  engine (paginate + PDF): " << spread(f.engine) << "   (paginate alone, once: "
             << QString::number(firstPaginate / texts, 'f', 2) << ")\n";

@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QStringList>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace consumo {
@@ -77,33 +78,51 @@ struct NumberSection {
         return out;
     }
 
-    QString apply(double magnitude, const QLocale &locale) const
+    // The magnitude's digits as this section rounds it.
+    QString digits(double magnitude) const { return QString::number(magnitude, 'f', maxDecimals); }
+
+    // digits: from digits(), of this section or one with the same decimals.
+    QString apply(QStringView digits, const QLocale &locale) const
     {
-        QString digits = QString::number(magnitude, 'f', maxDecimals);
-        QString integer = digits.section(u'.', 0, 0);
-        QString fraction = digits.section(u'.', 1, 1);
+        const qsizetype point = digits.indexOf(u'.');
+        QStringView integer = point < 0 ? digits : digits.left(point);
+        QStringView fraction = point < 0 ? QStringView() : digits.mid(point + 1);
         while (fraction.size() > minDecimals && fraction.endsWith(u'0'))
             fraction.chop(1);
         if (integer == QLatin1String("0") && minInteger == 0)
-            integer.clear();
-        while (integer.size() < minInteger)
-            integer.prepend(u'0');
-        if (grouping && integer.size() > 3) {
-            const QString sep = locale.groupSeparator();
-            for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
-                integer.insert(i, sep);
+            integer = QStringView();
+        const qsizetype padding = qMax<qsizetype>(0, minInteger - integer.size());
+        const qsizetype width = padding + integer.size();
+        const QString separator = grouping && width > 3 ? locale.groupSeparator() : QString();
+        // Built in one piece: values are most of a report's texts.
+        QString out;
+        out.reserve(prefix.size() + width + (width / 3) * separator.size() + fraction.size() + 2 + suffix.size());
+        out += prefix;
+        for (qsizetype i = 0; i < width; ++i) {
+            if (i > 0 && (width - i) % 3 == 0)
+                out += separator;
+            out += i < padding ? QChar(u'0') : integer.at(i - padding);
         }
-        QString out = prefix + integer;
-        if (!fraction.isEmpty())
-            out += locale.decimalPoint() + fraction;
-        return out + suffix;
+        if (!fraction.isEmpty()) {
+            out += locale.decimalPoint();
+            out += fraction;
+        }
+        out += suffix;
+        return out;
     }
 
-    bool roundsToZero(double magnitude) const
-    {
-        return QString::number(magnitude, 'f', maxDecimals).toDouble() == 0.0;
-    }
+    QString apply(double magnitude, const QLocale &locale) const { return apply(digits(magnitude), locale); }
 };
+
+// Digits that round to zero.
+bool allZero(QStringView digits)
+{
+    for (QChar c : digits) {
+        if (c != u'0' && c != u'.')
+            return false;
+    }
+    return true;
+}
 
 // A parsed mask: positive section, and the negative and zero ones when given.
 struct NumberMask {
@@ -115,10 +134,10 @@ struct NumberMask {
 // Layouts use a handful of masks over many values: parse each once. The cache
 // is a plain static, freed when the library unloads (a thread_local one would
 // keep the library mapped until its thread ends), shared under a lock.
-NumberMask parsedMask(const QString &mask)
+std::shared_ptr<const NumberMask> parsedMask(const QString &mask)
 {
     static QMutex lock;
-    static QHash<QString, NumberMask> cache;
+    static QHash<QString, std::shared_ptr<const NumberMask>> cache;
     const QMutexLocker locked(&lock);
     auto it = cache.constFind(mask);
     if (it == cache.cend()) {
@@ -132,7 +151,7 @@ NumberMask parsedMask(const QString &mask)
         // Masks come from layouts; a flood of distinct ones must not grow it forever.
         if (cache.size() >= 256)
             cache.clear();
-        it = cache.insert(mask, m);
+        it = cache.insert(mask, std::make_shared<const NumberMask>(std::move(m)));
     }
     return *it;
 }
@@ -199,17 +218,21 @@ QString DisplayFormat::formatNumber(double value, const QString &mask, const QLo
         return QStringLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    const NumberMask m = parsedMask(mask);
+    const std::shared_ptr<const NumberMask> parsed = parsedMask(mask);
+    const NumberMask &m = *parsed;
     const double magnitude = std::fabs(value);
+    const QString digits = m.positive.digits(magnitude);
     // A value that rounds to zero prints as zero, never as "-0,00".
-    if (m.positive.roundsToZero(magnitude))
+    if (allZero(digits))
         return (m.zero ? *m.zero : m.positive).apply(0.0, locale);
     if (value < 0) {
-        if (m.negative)
-            return m.negative->apply(magnitude, locale);
-        return QStringLiteral("-") + m.positive.apply(magnitude, locale);
+        if (m.negative) {
+            return m.negative->maxDecimals == m.positive.maxDecimals ? m.negative->apply(digits, locale)
+                                                                     : m.negative->apply(magnitude, locale);
+        }
+        return QStringLiteral("-") + m.positive.apply(digits, locale);
     }
-    return m.positive.apply(magnitude, locale);
+    return m.positive.apply(digits, locale);
 }
 
 QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &mask)

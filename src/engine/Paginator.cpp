@@ -19,6 +19,10 @@ constexpr qreal kAutoSizeSlack = 0.2;
 // The smallest size a printed line shrinks to before its end is cut: small
 // print, but whole document numbers such as "DEV 2026/469" in their column.
 constexpr qreal kFloorPoints = 5.0;
+// What an element keeps of the texts it measured: at most this many texts,
+// none longer than this.
+constexpr qsizetype kMostKeptTexts = 4096;
+constexpr qsizetype kLongestKeptText = 128;
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -338,6 +342,11 @@ private:
     void emitBand(const LayoutBand &band, int row, qreal top)
     {
         QList<PageItem> &items = m_out.page.items;
+        // Texts that repeat are kept with what they measured: labels (a
+        // group's captions print with every group), and what prints row after
+        // row or page after page; a group's own values are new each time.
+        const bool repeats =
+            &band == &m_layout.detail || &band == &m_layout.pageHeader || &band == &m_layout.pageFooter;
         for (const LayoutElement &e : band.elements) {
             PageItem item;
             item.rect = e.rect.translated(m_layout.margins.left(), top);
@@ -359,6 +368,11 @@ private:
                 if (item.text.isEmpty() && !e.background.isValid())
                     continue;
                 item.font = e.font;
+                Measured unkept;
+                const bool keep = (repeats || e.kind == LayoutElement::Kind::Label) && !e.wordWrap;
+                Measured *known = keep ? measured(e, item.text) : nullptr;
+                if (!known)
+                    known = &unkept;
                 if (e.autoSize) {
                     // Grows with its text, but not past the printable area.
                     const qreal left = e.rect.left();
@@ -368,7 +382,9 @@ private:
                         room = right;
                     else if (e.alignment & Qt::AlignHCenter)
                         room = 2 * qMin(e.rect.center().x(), m_layout.printableWidth() - e.rect.center().x());
-                    const qreal w = qMin(room, TextMeasurer::width(e.font, item.text) + kAutoSizeSlack);
+                    if (known->natural < 0)
+                        known->natural = TextMeasurer::width(e.font, item.text);
+                    const qreal w = qMin(room, known->natural + kAutoSizeSlack);
                     if (e.alignment & Qt::AlignRight)
                         item.rect.setLeft(item.rect.right() - w);
                     else if (e.alignment & Qt::AlignHCenter)
@@ -380,9 +396,12 @@ private:
                     item.rect.setHeight(wrappedHeight(e, item.text));
                 } else {
                     // A line that does not fit its box shrinks, then loses its end, never its beginning.
-                    TextMeasurer::Line line = TextMeasurer::fitLine(e.font, item.text, item.rect.width(), kFloorPoints);
-                    item.font = line.font;
-                    item.text = line.text;
+                    if (known->box != item.rect.width()) {
+                        known->line = TextMeasurer::fitLine(e.font, item.text, item.rect.width(), kFloorPoints);
+                        known->box = item.rect.width();
+                    }
+                    item.font = known->line.font;
+                    item.text = known->line.text;
                 }
                 item.alignment = e.alignment;
                 item.wordWrap = e.wordWrap;
@@ -392,6 +411,35 @@ private:
             }
             items.append(item);
         }
+    }
+
+    // What an element's text measured. Report texts repeat (codes, names,
+    // units, values) and measuring is most of the layout's work: each element
+    // keeps what its texts measured at its font, since the same font, text
+    // and box always measure and fit the same.
+    struct Measured {
+        qreal natural = -1; // the text's width; -1: not measured yet
+        qreal box = -1;     // the width `line` was fitted to; -1: none yet
+        TextMeasurer::Line line;
+    };
+    struct ElementTexts {
+        QFont font;
+        QHash<QString, Measured> texts;
+    };
+
+    // Null for a text too long to keep. Bounded by count and length, so the
+    // memory stays small and fixed whatever the report's size; where texts
+    // never repeat, each is measured once, as it would be without it.
+    Measured *measured(const LayoutElement &e, const QString &text)
+    {
+        if (text.size() > kLongestKeptText)
+            return nullptr;
+        ElementTexts &element = m_measured[&e];
+        if (!(element.font == e.font) || element.texts.size() >= kMostKeptTexts) {
+            element.font = e.font;
+            element.texts.clear();
+        }
+        return &element.texts[text];
     }
 
     // Prints a body band where the page goes on; false when it does not fit
@@ -553,6 +601,7 @@ private:
     std::vector<SumSlot> m_sumSlots;
     QHash<const LayoutElement *, int> m_sumIndex; // sum element -> its slot
     QHash<const LayoutElement *, int> m_columns;  // data fields of the layout's own rows
+    QHash<const LayoutElement *, ElementTexts> m_measured;
 
     // Carried from page to page through the checkpoint.
     QVarLengthArray<double, 8> m_sums;

@@ -10,7 +10,39 @@ namespace consumo {
 
 namespace {
 constexpr qsizetype kFlushSize = 256 * 1024;
+
+// The number's text, written backwards so that it ends at `end`; returns
+// where it starts. `end` has room for 40 characters before it.
+char *numberText(char *end, double value, int decimals)
+{
+    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    decimals = qBound(0, decimals, 6);
+    long long scaled = std::llround(value * double(kScale[decimals]));
+    char *at = end;
+    const bool negative = scaled < 0;
+    if (negative)
+        scaled = -scaled;
+    long long whole = scaled / kScale[decimals];
+    long long fraction = scaled % kScale[decimals];
+    if (fraction != 0) {
+        int places = decimals;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --places;
+        }
+        for (; places > 0; --places, fraction /= 10)
+            *--at = char('0' + fraction % 10);
+        *--at = '.';
+    }
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative && (scaled != 0))
+        *--at = '-';
+    return at;
 }
+} // namespace
 
 PdfFile::PdfFile(QIODevice &device, const QString &name) : m_device(device), m_name(name)
 {
@@ -124,34 +156,16 @@ void PdfFile::fail()
 
 void PdfFile::appendNumber(QByteArray &out, double value, int decimals)
 {
-    static constexpr long long kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-    decimals = qBound(0, decimals, 6);
-    long long scaled = std::llround(value * double(kScale[decimals]));
-    char digits[40];
-    int n = 0;
-    const bool negative = scaled < 0;
-    if (negative)
-        scaled = -scaled;
-    long long whole = scaled / kScale[decimals];
-    long long fraction = scaled % kScale[decimals];
-    if (fraction != 0) {
-        int places = decimals;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --places;
-        }
-        for (; places > 0; --places, fraction /= 10)
-            digits[n++] = char('0' + fraction % 10);
-        digits[n++] = '.';
-    }
-    do {
-        digits[n++] = char('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    if (negative && (scaled != 0))
-        digits[n++] = '-';
-    while (n > 0)
-        out.append(digits[--n]);
+    char text[40];
+    const char *start = numberText(text + sizeof text, value, decimals);
+    out.append(start, qsizetype(text + sizeof text - start));
+}
+
+void PdfFile::appendNumber(std::string &out, double value, int decimals)
+{
+    char text[40];
+    const char *start = numberText(text + sizeof text, value, decimals);
+    out.append(start, size_t(text + sizeof text - start));
 }
 
 QByteArray PdfFile::textString(const QString &text)

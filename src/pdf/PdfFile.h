@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <vector>
 #include <zlib.h>
 
@@ -32,6 +33,7 @@ public:
 
     // Appends a number with at most the given decimals, trailing zeros dropped.
     static void appendNumber(QByteArray &out, double value, int decimals = 2);
+    static void appendNumber(std::string &out, double value, int decimals = 2);
     // A PDF text string (UTF-16BE with byte-order mark, hexadecimal).
     static QByteArray textString(const QString &text);
 

@@ -26,7 +26,12 @@ constexpr qreal kPxPerMm = kResolution / kMmPerInch;
 
 const char kHex[] = "0123456789ABCDEF";
 
-void appendColor(QByteArray &out, const QColor &color, const char *op)
+void appendBytes(std::string &out, const QByteArray &bytes)
+{
+    out.append(bytes.constData(), size_t(bytes.size()));
+}
+
+void appendColor(std::string &out, const QColor &color, const char *op)
 {
     PdfFile::appendNumber(out, color.redF());
     out += ' ';
@@ -38,7 +43,7 @@ void appendColor(QByteArray &out, const QColor &color, const char *op)
     out += '\n';
 }
 
-void appendRect(QByteArray &out, const QRectF &r)
+void appendRect(std::string &out, const QRectF &r)
 {
     PdfFile::appendNumber(out, r.left());
     out += ' ';
@@ -127,7 +132,7 @@ void PdfPageWriter::addPage(const Page &page)
 
     const int content = m_file.reserve();
     const int pageObject = m_file.reserve();
-    m_file.writeStream(content, QByteArray(), m_content);
+    m_file.writeStream(content, QByteArray(), QByteArray::fromRawData(m_content.data(), qsizetype(m_content.size())));
     m_file.beginObject(pageObject);
     QByteArray dict = "<</Type/Page/Parent " + QByteArray::number(m_pagesObject) + " 0 R/MediaBox[0 0 ";
     PdfFile::appendNumber(dict, m_pointSize.width());
@@ -640,7 +645,7 @@ void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseli
     beginText();
     if (&font != m_textFont || pixelSize != m_textSize) {
         m_content += '/';
-        m_content += font.resourceName();
+        appendBytes(m_content, font.resourceName());
         m_content += ' ';
         PdfFile::appendNumber(m_content, pixelSize, 6);
         m_content += " Tf ";
@@ -690,7 +695,8 @@ void PdfPageWriter::glyphs(PdfFont &font, qreal pixelSize, const QPointF &baseli
     };
     auto show = [&](qsizetype k) {
         const quint32 g = ids[k];
-        m_content.append(kHex[(g >> 12) & 15]).append(kHex[(g >> 8) & 15]).append(kHex[(g >> 4) & 15]).append(kHex[g & 15]);
+        const char hex[4] = {kHex[(g >> 12) & 15], kHex[(g >> 8) & 15], kHex[(g >> 4) & 15], kHex[g & 15]};
+        m_content.append(hex, 4);
         pen = right(k);
     };
     // A glyph whose text the font's map gives is written plainly. One that
@@ -775,7 +781,7 @@ void PdfPageWriter::beginSpan(const QString &actualText)
             whole[i] = QChar::ReplacementCharacter;
     }
     m_content += "/Span<</ActualText";
-    m_content += PdfFile::textString(whole);
+    appendBytes(m_content, PdfFile::textString(whole));
     m_content += ">>BDC\n";
 }
 
@@ -790,7 +796,7 @@ void PdfPageWriter::invisibleText(PdfFont *font, qreal pixelSize, const QPointF 
     beginText();
     if (font != m_textFont || pixelSize != m_textSize) {
         m_content += '/';
-        m_content += font->resourceName();
+        appendBytes(m_content, font->resourceName());
         m_content += ' ';
         PdfFile::appendNumber(m_content, pixelSize, 6);
         m_content += " Tf ";
@@ -919,7 +925,9 @@ void PdfPageWriter::image(const PageItem &item)
     PdfFile::appendNumber(m_content, r.left());
     m_content += ' ';
     PdfFile::appendNumber(m_content, r.bottom());
-    m_content += " cm/" + known->first + " Do Q\n";
+    m_content += " cm/";
+    appendBytes(m_content, known->first);
+    m_content += " Do Q\n";
 }
 
 void PdfPageWriter::fill(const QRectF &rect, const QColor &color)

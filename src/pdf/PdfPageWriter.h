@@ -9,6 +9,7 @@
 #include <QSizeF>
 #include <deque>
 #include <memory>
+#include <string>
 
 class QGlyphRun;
 
@@ -86,7 +87,7 @@ private:
     std::vector<std::pair<QRawFont, PdfFont *>> m_fontsByEngine;
     std::vector<Cluster> m_clusters;                   // of the text being written
     QHash<qint64, std::pair<QByteArray, int>> m_images; // cache key: resource name, object
-    QByteArray m_content;
+    std::string m_content; // the page's contents, built up mostly a number or a glyph at a time
     bool m_inText = false;
     PdfFont *m_textFont = nullptr;
     qreal m_textSize = -1;

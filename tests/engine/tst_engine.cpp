@@ -97,6 +97,7 @@ private slots:
     void autoSizedLabelsGrowWithText();
     void linesKeepTheirBeginning_data();
     void linesKeepTheirBeginning();
+    void repeatedTextsFitEachBox();
     void headerReadsFirstRowAndNamedSourceRow();
     void systemVariables();
 
@@ -484,6 +485,45 @@ void TestEngine::linesKeepTheirBeginning()
     }
     QCOMPARE(item.font.family(), e.font.family());
     QCOMPARE(item.font.bold(), e.font.bold());
+}
+
+void TestEngine::repeatedTextsFitEachBox()
+{
+    // The same texts, row after row, in two boxes as wide as each other
+    // but in sizes of their own: every line is the one its own box makes of
+    // it, however often the text came before, in this box or the other.
+    Layout layout = fixture();
+    LayoutElement &small = layout.detail.elements[0];
+    LayoutElement &large = layout.detail.elements[1];
+    large.field = small.field;
+    large.format.clear();
+    small.rect.setWidth(30);
+    large.rect.setWidth(30);
+    large.font.setPointSizeF(small.font.pointSizeF() + 6);
+    Report report(layout);
+    const QStringList texts{"DEV 2026/469", "NF 1", "MATERIAL DE LIMPEZA E HIGIENE PESSOAL", "DEV 2026/469",
+                            "NF 1", "MATERIAL DE LIMPEZA E HIGIENE PESSOAL", "DEV 2026/469"};
+    QList<Row> rows;
+    for (const QString &text : texts)
+        rows.append({"A1", "B1", text, 1});
+    const MemoryRowSource source = rowsOf(rows);
+    const PageDocument doc = generate(report, source);
+    const ModelProbe probe(doc);
+    QList<QString> shown[2];
+    for (int b = 0; b < 2; ++b) {
+        const LayoutElement &e = b == 0 ? small : large;
+        const auto items = probe.named(e.name);
+        QCOMPARE(items.size(), texts.size());
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            const TextMeasurer::Line line = TextMeasurer::fitLine(e.font, texts.at(i), e.rect.width(), 5.0);
+            const PageItem &item = *items.at(i).item;
+            QCOMPARE(item.text, line.text);
+            QCOMPARE(item.font, line.font);
+            shown[b].append(item.text + QString::number(item.font.pointSizeF()));
+        }
+    }
+    // The two boxes make different lines of the same texts.
+    QVERIFY(shown[0] != shown[1]);
 }
 
 void TestEngine::headerReadsFirstRowAndNamedSourceRow()
