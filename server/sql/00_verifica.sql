@@ -24,14 +24,16 @@ BEGIN
     FROM pg_catalog.unnest(ARRAY['karvo.usuario_empresa', 'karvo.mensagem_erro', 'karvo.config_karvo',
                                  'karvo_fis.empresa', 'karvo_fis.contabilizacao_pendente',
                                  'karvo_fin.valor_indice_diario', 'karvo_mat.nota_entrada',
-                                 'karvo_mat.item_entrada', 'karvo_mat.almoxarifado']) t
+                                 'karvo_mat.item_entrada', 'karvo_mat.almoxarifado',
+                                 'karvo_mat.requisicao', 'karvo_mat.item_requisicao']) t
    WHERE pg_catalog.to_regclass(t) IS NULL;
   IF v_faltam IS NOT NULL THEN
     RAISE EXCEPTION 'Instalação recusada: faltam as tabelas do ERP %.', v_faltam;
   END IF;
 
-  -- Columns or triggers are added to the purchase tables: their owner's work.
-  FOREACH v_tabela IN ARRAY ARRAY['karvo_mat.nota_entrada', 'karvo_mat.item_entrada', 'karvo_mat.almoxarifado'] LOOP
+  -- Columns, triggers or indexes are added to these tables: their owner's work.
+  FOREACH v_tabela IN ARRAY ARRAY['karvo_mat.nota_entrada', 'karvo_mat.item_entrada', 'karvo_mat.almoxarifado',
+                                  'karvo_mat.requisicao', 'karvo_mat.item_requisicao'] LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_class c
                     WHERE c.oid = pg_catalog.to_regclass(v_tabela)
                       AND pg_catalog.pg_has_role(current_user, c.relowner, 'USAGE')) THEN

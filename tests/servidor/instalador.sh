@@ -129,6 +129,16 @@ grep -q "Instalação recusada: o papel ${prefix}_sem_direitos não é dono da t
   || falha "recusa do papel sem a mensagem esperada: $(cat "$work/papel.out")"
 esquema "$antigo" "$work/depois_papel.sql"
 compara "a recusa do papel mudou o banco" "$work/antes_papel.sql" "$work/depois_papel.sql"
+# owning the purchase tables is not enough: the requisitions get indexes too
+dono=$(psql -X -At -d "$antigo" -c "SELECT tableowner FROM pg_catalog.pg_tables WHERE schemaname = 'karvo_mat' AND tablename = 'nota_entrada'")
+compras=(karvo_mat.nota_entrada karvo_mat.item_entrada karvo_mat.almoxarifado)
+for t in "${compras[@]}"; do psql_q -d "$antigo" -c "ALTER TABLE $t OWNER TO ${prefix}_sem_direitos"; done
+if PGUSER=${prefix}_sem_direitos "$inst" instalar "$antigo" > "$work/papel.out" 2>&1; then falha "instalou sem ser dono das requisições"; fi
+grep -q "Instalação recusada: o papel ${prefix}_sem_direitos não é dono da tabela karvo_mat.requisicao" "$work/papel.out" \
+  || falha "recusa do papel sem a mensagem esperada: $(cat "$work/papel.out")"
+for t in "${compras[@]}"; do psql_q -d "$antigo" -c "ALTER TABLE $t OWNER TO \"$dono\""; done
+esquema "$antigo" "$work/depois_papel.sql"
+compara "a recusa do papel mudou o banco" "$work/antes_papel.sql" "$work/depois_papel.sql"
 
 # ------------------------------------------------------------------- removal
 so_erp=$(novo_banco so_erp)
