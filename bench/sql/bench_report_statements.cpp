@@ -3,10 +3,10 @@
 // of the movement tables, and per statement and value basis a join floor (its
 // movements with exactly the joins, grouping and order its all-filters result
 // needs, no switch, no code test, no value rule: juncao/; run without parallel
-// workers, as the statements run). Each case runs
-// --repeat times; the best time counts. With --rounds N, only the all-filters
-// statements against their join floors instead: N rounds of the pair, the ratio
-// of each round, min / median / max.
+// workers, as the statements run; the program stops when it returns another number
+// of rows than its statement). Each case runs --repeat times; the best time
+// counts. With --rounds N, only the all-filters statements against their join
+// floors instead: N rounds of the pair, the ratio of each round, min / median / max.
 //   bench_report_statements [--repeat N] [--material CODE] [--cost-object CODE] [--rounds N [--only STATEMENT]]
 
 #include "StatementBench.h"
@@ -20,6 +20,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <libpq-fe.h>
+#include <stdexcept>
 
 namespace {
 
@@ -65,6 +66,14 @@ double serialRun(const QString &sql, int valor, const std::pair<QDate, QDate> &p
     return ms;
 }
 
+// A floor that returns other rows than its statement measures other work.
+void sameRows(const QString &name, int valor, int rows, int floorRows)
+{
+    if (rows != floorRows)
+        throw std::runtime_error(QStringLiteral("%1 valor %2: the join floor returned %3 rows, the statement %4")
+                                     .arg(name).arg(valor).arg(floorRows).arg(rows).toStdString());
+}
+
 // Each all-filters statement against its join floor, one pair a round.
 void joinFloorRounds(int rounds, const std::pair<QDate, QDate> &period, const QString &only, QTextStream &out)
 {
@@ -81,6 +90,7 @@ void joinFloorRounds(int rounds, const std::pair<QDate, QDate> &period, const QS
             for (int r = 0; r < rounds; ++r) {
                 const double floorMs = serialRun(floorOfJoins, valor, period, floorRows);
                 const double ms = serialRun(sql, valor, period, rows);
+                sameRows(name, valor, rows, floorRows);
                 ratios << ms / floorMs;
                 times << QStringLiteral("%1/%2").arg(ms, 0, 'f', 0).arg(floorMs, 0, 'f', 0);
             }
@@ -157,6 +167,7 @@ int main(int argc, char **argv)
                 for (int valor : {0, 1}) {
                     stage(0);
                     const double joinsMs = serialRun(joinFloor(name, valor), valor, period, rows, repeat);
+                    const int floorRows = rows;
                     out << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                                .arg(name, -30).arg(valor, -6).arg(QStringLiteral("join floor"), -27).arg(rows, 8)
                                .arg(joinsMs, 9, 'f', 0).arg(joinsMs / floorMs, 8, 'f', 1);
@@ -170,8 +181,10 @@ int main(int argc, char **argv)
                             q.open();
                             return q.rowCount();
                         }, rows);
-                        if (f.material == 0 && f.costObject == 0)
+                        if (f.material == 0 && f.costObject == 0) {
                             allMs = ms;
+                            sameRows(name, valor, rows, floorRows);
+                        }
                         const bool allFilters = f.material == 0 && f.costObject == 0;
                         out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                                    .arg(name, -30).arg(valor, -6).arg(f.name, -27).arg(rows, 8)

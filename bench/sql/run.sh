@@ -20,5 +20,12 @@ cleanup() { "$root/scripts/pg-cluster.sh" stop "$pgdir"; rm -rf "$pgdir"; }
 trap cleanup EXIT
 use_private_cluster "$pgdir"
 load_demo consumo_bench "$size"
+# the generation keeps the cores busy: give the load a few minutes to fall before timing
+for _ in $(seq 36); do
+  awk '{ exit !($1 < 1.5) }' /proc/loadavg && break
+  sleep 5
+done
 machine
 PGDATABASE=consumo_bench "$(find "$build" -name bench_report_statements -type f -perm -u+x | head -1)" --repeat 2 "$@"
+# the load at the end too: a run counts as quiet only when both are low
+machine
