@@ -35,6 +35,13 @@ struct ClosedAtEnd {
     ~ClosedAtEnd() { run.close(); }
 };
 
+// Writes a text to standard output: written only when all of it got there.
+int printed(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ExitStatus::Written : ExitStatus::Failed;
+}
+
 } // namespace
 
 int BatchReport::run(const QStringList &arguments)
@@ -44,16 +51,13 @@ int BatchReport::run(const QStringList &arguments)
     try {
         const BatchOptions options = CommandLine::parse(arguments, QDate::currentDate());
         if (options.help) {
-            std::fputs(CommandLine::helpText().toLocal8Bit().constData(), stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ExitStatus::Written : ExitStatus::Failed;
+            return printed(CommandLine::helpText());
         }
         if (options.version) {
-            std::printf("%s\n", CommandLine::versionText().toLocal8Bit().constData());
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ExitStatus::Written : ExitStatus::Failed;
+            return printed(CommandLine::versionText() + QLatin1Char('\n'));
         }
         if (options.showSql) {
-            std::fputs(StatementListing::of(options).toLocal8Bit().constData(), stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? ExitStatus::Written : ExitStatus::Failed;
+            return printed(StatementListing::of(options));
         }
         OutputFile output(options.output);
         output.open();

@@ -8,6 +8,7 @@ ForwardQuery::~ForwardQuery() { end(true); }
 
 void ForwardQuery::open()
 {
+    m_read = false;
     Sent sent = send(true);
     m_streaming = sent.conn;
     m_encoding = sent.result.encoding;
@@ -19,6 +20,14 @@ void ForwardQuery::next()
 {
     if (!eof())
         fetch();
+}
+
+bool ForwardQuery::read()
+{
+    if (m_read)
+        next();
+    m_read = true;
+    return !eof();
 }
 
 // Takes the next row as the current one; at the end the last result (no rows,

@@ -21,12 +21,16 @@ public:
 
     bool eof() const { return rowsHeld() == 0; }
     void next();
+    // For a reader that asks for each row in turn: the first call keeps the
+    // row open() made current, every later one reads the next; false at the end.
+    bool read();
 
 private:
     void fetch();
     void end(bool cancel);
 
     PGconn *m_streaming = nullptr;   // the connection while rows are still to come
+    bool m_read = false;             // read() has given the current row
     ClientEncoding m_encoding;
     ServerDateText m_dates;
 };

@@ -395,6 +395,15 @@ QString Statement::fieldName(int column) const
     return m_result ? m_result->encoding.decode(PQfname(m_result->rows.get(), column)) : QString();
 }
 
+QStringList Statement::fieldNames() const
+{
+    QStringList names;
+    const int count = fieldCount();
+    for (int c = 0; c < count; ++c)
+        names << fieldName(c);
+    return names;
+}
+
 int Statement::fieldIndex(const QString &name) const
 {
     const int count = fieldCount();

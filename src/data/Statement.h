@@ -127,6 +127,7 @@ public:
 
     int fieldCount() const;
     QString fieldName(int column) const;
+    QStringList fieldNames() const;   // every column's name, in order
     int fieldIndex(const QString &name) const;    // -1 when missing; case-insensitive
     Field fieldByName(const QString &name) const; // ProgrammingError when missing
     Field field(int column) const;                // of the current row

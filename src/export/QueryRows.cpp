@@ -5,22 +5,12 @@
 
 namespace consumo {
 
-namespace {
-QStringList namesOf(const Statement &statement)
-{
-    QStringList names;
-    for (int i = 0; i < statement.fieldCount(); ++i)
-        names << statement.fieldName(i);
-    return names;
-}
-} // namespace
-
 QueryRows::QueryRows(const Query &query)
     : m_query(query)
 {
 }
 
-QStringList QueryRows::fieldNames() const { return namesOf(m_query); }
+QStringList QueryRows::fieldNames() const { return m_query.fieldNames(); }
 
 bool QueryRows::next()
 {
@@ -38,16 +28,9 @@ ForwardQueryRows::ForwardQueryRows(ForwardQuery &query)
 {
 }
 
-QStringList ForwardQueryRows::fieldNames() const { return namesOf(m_query); }
+QStringList ForwardQueryRows::fieldNames() const { return m_query.fieldNames(); }
 
-bool ForwardQueryRows::next()
-{
-    // The first row is current as the query opens.
-    if (m_started)
-        m_query.next();
-    m_started = true;
-    return !m_query.eof();
-}
+bool ForwardQueryRows::next() { return m_query.read(); }
 
 QVariant ForwardQueryRows::value(int field) const { return m_query.value(field); }
 

@@ -36,7 +36,6 @@ public:
 
 private:
     ForwardQuery &m_query;
-    bool m_started = false;
 };
 
 } // namespace consumo

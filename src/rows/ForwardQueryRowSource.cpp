@@ -8,17 +8,10 @@ ForwardQueryRowSource::ForwardQueryRowSource(ForwardQuery &query)
     : WindowRowSource(
           [&query] {
               query.open();
-              QStringList names;
-              for (int c = 0; c < query.fieldCount(); ++c)
-                  names << query.fieldName(c);
-              return names;
+              return query.fieldNames();
           },
-          [&query, first = true](QVariantList &values) mutable {
-              // The first row is current as the query opens.
-              if (!first)
-                  query.next();
-              first = false;
-              if (query.eof())
+          [&query](QVariantList &values) {
+              if (!query.read())
                   return false;
               const int columns = query.fieldCount();
               values.reserve(columns);

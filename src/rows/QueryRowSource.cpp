@@ -26,10 +26,7 @@ int QueryRowSource::rowCount() const
 QStringList QueryRowSource::fieldNames() const
 {
     ensureOpen();
-    QStringList names;
-    for (int c = 0; c < m_query->fieldCount(); ++c)
-        names << m_query->fieldName(c);
-    return names;
+    return m_query->fieldNames();
 }
 
 int QueryRowSource::fieldIndex(const QString &name) const

@@ -33,10 +33,7 @@ void SingleSearch::reopen() { SearchReload::reopen(m_query, m_model, m_lines, m_
 
 SearchColumnList SingleSearch::columnList(int defaultField) const
 {
-    QStringList names;
-    for (int c = 0; c < m_query.fieldCount(); ++c)
-        names.append(m_query.fieldName(c));
-    return SearchColumnList::build(names, defaultField, m_generation == Generation::Quinta);
+    return SearchColumnList::build(m_query.fieldNames(), defaultField, m_generation == Generation::Quinta);
 }
 
 QVector<int> SingleSearch::hiddenPositions() const
