@@ -1,6 +1,8 @@
 -- What the valuations read, kept beside the purchases by triggers so that a
 -- value at a date never reads the history before it:
 --   item_entrada.data_entrada / codigo_empresa_nota   copies of the invoice's
+--   karvo_mat.item_entrada_copia_pendente             items whose copies may be
+--                                                     behind their invoice
 --   karvo_mat.custo_medio_acumulado                   running sums of the stock
 --                                                     purchases by day
 --   karvo_mat.custo_medio_pendente                    changes to the running
@@ -11,15 +13,21 @@
 -- invoices, their items or the warehouses keeps these up to date without
 -- rights of their own on them, and nobody else can write them.
 --
--- Concurrent writers: an item locks its invoice row and, when it counts in the
--- running sums, its warehouse row in share mode. A change of an invoice's date
--- or company, or of a warehouse's company, waits for the open transactions
--- that wrote items under it (its trigger then sees those items), or those
--- items wait for the change and read the new values. Nothing else waits: the
--- running sums of a material are written by one transaction at a time, the one
--- that holds its advisory lock, and a writer that cannot take the lock at once
--- leaves its changes as rows of custo_medio_pendente (inserts only), which the
--- next holder adds in. A valuation reads the running sums plus the pending rows.
+-- Concurrent writers: an item inserted, or given another invoice, locks its
+-- invoice row in share mode, and an item that counts in the running sums its
+-- warehouse row. A change of an invoice's date or company, or of a warehouse's
+-- company, waits for the open transactions that wrote items under it (its
+-- trigger then sees those items), or those items wait for the change and read
+-- the new values. A changed invoice never waits for its items: the items that
+-- another open transaction holds (removing or changing them) keep their copies
+-- and are listed in item_entrada_copia_pendente, where the valuations read
+-- their invoice instead, until a later writer of the invoices takes them again
+-- (the running sums count each item by the copies it carries). Nothing else
+-- waits: the running sums of a material are written by one transaction at a
+-- time, the one that holds its advisory lock, and a writer that cannot take
+-- the lock at once leaves its changes as rows of custo_medio_pendente (inserts
+-- only), which the next holder adds in. A valuation reads the running sums
+-- plus the pending rows.
 
 ALTER TABLE karvo_mat.item_entrada
   ADD COLUMN IF NOT EXISTS data_entrada timestamp(0),
@@ -56,16 +64,101 @@ CREATE OR REPLACE TRIGGER item_entrada_da_nota
   ON karvo_mat.item_entrada
   FOR EACH ROW EXECUTE FUNCTION karvo_mat.item_entrada_da_nota();
 
+-- Items whose copies another open transaction held while their invoice was
+-- written: until they take their copies again, the invoice (read afresh) gives
+-- their date and company. Inserts only, from the invoices' trigger; removed by
+-- whoever takes the items again.
+CREATE TABLE IF NOT EXISTS karvo_mat.item_entrada_copia_pendente (
+  sequencial_nota_entrada numeric NOT NULL,
+  item                    numeric NOT NULL
+);
+CREATE INDEX IF NOT EXISTS item_entrada_copia_pendente_ix
+    ON karvo_mat.item_entrada_copia_pendente (sequencial_nota_entrada, item);
+
+-- The listed items as their invoice gives them now; data_copia is the date
+-- they carry, the one the running sums count them by.
+CREATE OR REPLACE VIEW karvo_mat.item_entrada_pela_nota AS
+SELECT i.sequencial_nota_entrada, i.item, i.codigo_material, i.codigo_almoxarifado,
+       i.quantidade, i.valor_unitario, i.aplicacao_direta,
+       i.data_entrada AS data_copia,
+       n.data_entrada, n.codigo_empresa AS codigo_empresa_nota
+  FROM (SELECT DISTINCT p.sequencial_nota_entrada, p.item FROM karvo_mat.item_entrada_copia_pendente p) p
+  JOIN karvo_mat.item_entrada i ON i.sequencial_nota_entrada = p.sequencial_nota_entrada AND i.item = p.item
+  LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada;
+
+-- The listed items take their copies again, those whose row, invoice and
+-- warehouse no other transaction holds; the others stay listed. Never waits.
+-- An item listed under a number it no longer has (removed, or given another
+-- invoice) leaves the list: whoever wrote it so read its copies afresh.
+CREATE OR REPLACE FUNCTION karvo_mat.toma_copias_pendentes() RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  v_linhas pg_catalog.tid[];
+  v_notas pg_catalog.numeric[];
+  v_itens pg_catalog.numeric[];
+  v_livres pg_catalog.numeric[];
+  v_almox pg_catalog.numeric[];
+  v_fora pg_catalog.tid[];
+BEGIN
+  SELECT pg_catalog.array_agg(p.ctid), pg_catalog.array_agg(p.sequencial_nota_entrada), pg_catalog.array_agg(p.item)
+    INTO v_linhas, v_notas, v_itens
+    FROM (SELECT x.ctid, x.sequencial_nota_entrada, x.item FROM karvo_mat.item_entrada_copia_pendente x
+           LIMIT 1000 FOR UPDATE SKIP LOCKED) p;
+  IF v_linhas IS NULL THEN
+    RETURN;
+  END IF;
+  -- The numbers whose invoice nobody else holds, now share-locked by us so
+  -- that the copies' own trigger reads it without waiting; and the numbers
+  -- without an invoice whose lock (see item_entrada_da_nota) is free.
+  v_livres := ARRAY(SELECT n.sequencial_nota_entrada FROM karvo_mat.nota_entrada n
+                     WHERE n.sequencial_nota_entrada = ANY (v_notas) FOR SHARE SKIP LOCKED)
+           || ARRAY(SELECT DISTINCT k.n FROM unnest(v_notas) k(n)
+                     WHERE CASE WHEN EXISTS (SELECT FROM karvo_mat.nota_entrada n
+                                              WHERE n.sequencial_nota_entrada = k.n) THEN false
+                                ELSE pg_catalog.pg_try_advisory_xact_lock(
+                                       pg_catalog.hashtext('karvo_mat.nota_entrada'),
+                                       pg_catalog.hashtext(pg_catalog.trim_scale(k.n)::pg_catalog.text) & 127) END);
+  v_almox := ARRAY(SELECT a.codigo_almoxarifado FROM karvo_mat.almoxarifado a
+                    WHERE a.codigo_almoxarifado IN (
+                          SELECT i.codigo_almoxarifado FROM karvo_mat.item_entrada i
+                            JOIN unnest(v_notas, v_itens) k(s, i)
+                              ON i.sequencial_nota_entrada = k.s AND i.item = k.i)
+                    FOR SHARE SKIP LOCKED);
+  WITH tomados AS (
+    UPDATE karvo_mat.item_entrada i
+       SET data_entrada = NULL
+     WHERE i.ctid = ANY (ARRAY(
+             SELECT x.ctid FROM karvo_mat.item_entrada x
+               JOIN unnest(v_notas, v_itens) k(s, i) ON x.sequencial_nota_entrada = k.s AND x.item = k.i
+              WHERE x.sequencial_nota_entrada = ANY (v_livres)
+                AND (x.codigo_almoxarifado = ANY (v_almox)
+                     OR NOT EXISTS (SELECT FROM karvo_mat.almoxarifado a
+                                     WHERE a.codigo_almoxarifado = x.codigo_almoxarifado))
+                FOR UPDATE OF x SKIP LOCKED))
+    RETURNING i.sequencial_nota_entrada, i.item)
+  SELECT pg_catalog.array_agg(k.l) INTO v_fora
+    FROM unnest(v_linhas, v_notas, v_itens) k(l, n, i)
+   WHERE EXISTS (SELECT FROM tomados t WHERE t.sequencial_nota_entrada = k.n AND t.item = k.i)
+      OR NOT EXISTS (SELECT FROM karvo_mat.item_entrada x WHERE x.sequencial_nota_entrada = k.n AND x.item = k.i);
+  DELETE FROM karvo_mat.item_entrada_copia_pendente p WHERE p.ctid = ANY (v_fora);
+END
+$$;
+
 -- An invoice written, changed or removed: the items of the invoices whose date,
 -- company or number is not what it was take the copies again (the trigger
--- above reads them from the invoice). Each trigger function below serves the
--- events of its table; it reads only the transition tables ("antigas"/"antigos"
--- old rows, "novas"/"novos" new rows) that the event's trigger declares.
+-- above reads them from the invoice), and the items another transaction holds
+-- are listed instead. Each trigger function below serves the events of its
+-- table; it reads only the transition tables ("antigas"/"antigos" old rows,
+-- "novas"/"novos" new rows) that the event's trigger declares.
 CREATE OR REPLACE FUNCTION karvo_mat.notas_entrada_mudaram() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   v_notas pg_catalog.numeric[];
 BEGIN
+  -- items listed earlier, taken again by a writer of the invoices
+  IF EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente) THEN
+    PERFORM karvo_mat.toma_copias_pendentes();
+  END IF;
   IF TG_OP = 'INSERT' THEN
     v_notas := ARRAY(SELECT n.sequencial_nota_entrada FROM novas n);
   ELSIF TG_OP = 'DELETE' THEN
@@ -89,9 +182,19 @@ BEGIN
          FROM (SELECT DISTINCT pg_catalog.hashtext(pg_catalog.trim_scale(s.s)::pg_catalog.text) & 127 b
                  FROM unnest(v_notas) s(s) ORDER BY 1) x;
     END IF;
-    UPDATE karvo_mat.item_entrada i
-       SET data_entrada = NULL
-     WHERE i.sequencial_nota_entrada = ANY (v_notas);
+    WITH tomados AS (
+      UPDATE karvo_mat.item_entrada i
+         SET data_entrada = NULL
+       WHERE i.ctid = ANY (ARRAY(SELECT x.ctid FROM karvo_mat.item_entrada x
+                                  WHERE x.sequencial_nota_entrada = ANY (v_notas)
+                                    FOR UPDATE SKIP LOCKED))
+      RETURNING i.sequencial_nota_entrada, i.item)
+    INSERT INTO karvo_mat.item_entrada_copia_pendente (sequencial_nota_entrada, item)
+    SELECT i.sequencial_nota_entrada, i.item
+      FROM karvo_mat.item_entrada i
+     WHERE i.sequencial_nota_entrada = ANY (v_notas)
+       AND NOT EXISTS (SELECT FROM tomados t
+                        WHERE t.sequencial_nota_entrada = i.sequencial_nota_entrada AND t.item = i.item);
   END IF;
   RETURN NULL;
 END
@@ -112,6 +215,7 @@ LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
   UPDATE karvo_mat.item_entrada SET data_entrada = NULL WHERE data_entrada IS NOT NULL
                                                            OR codigo_empresa_nota IS NOT NULL;
+  DELETE FROM karvo_mat.item_entrada_copia_pendente;
   RETURN NULL;
 END
 $$;
@@ -257,11 +361,13 @@ BEGIN
 END
 $$;
 
--- Adds in the pending rows of every material whose lock is free. Writers do it
--- for the materials they write; this is for a quiet hour (cron, a DBA), so that
--- a material written only while another transaction held it reads no pending rows.
+-- Takes the listed items again and adds in the pending rows of every material
+-- whose lock is free, without waiting for anyone. Writers do it for what they
+-- write; this is for a quiet hour (cron, a DBA), so that what was written only
+-- while another transaction held it is read without the detour.
 CREATE OR REPLACE FUNCTION karvo_mat.consolida_custo_medio() RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+  SELECT karvo_mat.toma_copias_pendentes();
   SELECT karvo_mat.soma_custo_medio('{}', '{}', '{}', '{}', '{}',
            ARRAY(SELECT DISTINCT p.codigo_material FROM karvo_mat.custo_medio_pendente p));
 $$;
@@ -452,10 +558,13 @@ CREATE OR REPLACE TRIGGER almoxarifados_removidos AFTER DELETE ON karvo_mat.almo
   REFERENCING OLD TABLE AS antigos
   FOR EACH STATEMENT EXECUTE FUNCTION karvo_mat.almoxarifados_mudaram();
 
--- Emptied: the running sums built again.
+-- Emptied: the running sums built again (and no item is left to list).
 CREATE OR REPLACE FUNCTION karvo_mat.custo_medio_refeito() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+  IF TG_TABLE_NAME = 'item_entrada' THEN
+    DELETE FROM karvo_mat.item_entrada_copia_pendente;
+  END IF;
   PERFORM karvo_mat.refaz_custo_medio();
   RETURN NULL;
 END

@@ -3,7 +3,9 @@
 -- counts "up to a date" when its data_entrada falls on that day or before
 -- (the time of day of the argument is ignored). Each value at a date is one
 -- index lookup into what 40_compras.sql keeps beside the purchases, so its cost
--- does not grow with the history before the date.
+-- does not grow with the history before the date. The items listed in
+-- item_entrada_copia_pendente (normally none; the test for any is made once per
+-- statement) are read through their invoice instead of their copies.
 
 -- Average cost of a material for a company at a date:
 --   sum(quantidade * valor_unitario) / sum(quantidade)
@@ -15,8 +17,8 @@
 CREATE OR REPLACE FUNCTION karvo_mat.custo_medio(
     p_codigo_material numeric, p_data timestamp, p_codigo_empresa numeric)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT (coalesce(c.valor, 0) + coalesce(p.valor, 0))
-         / nullif(coalesce(c.quantidade, 0) + coalesce(p.quantidade, 0), 0)
+  SELECT (coalesce(c.valor, 0) + coalesce(p.valor, 0) + coalesce(l.valor, 0))
+         / nullif(coalesce(c.quantidade, 0) + coalesce(p.quantidade, 0) + coalesce(l.quantidade, 0), 0)
     FROM (SELECT sum(p.quantidade) quantidade, sum(p.valor) valor
             FROM karvo_mat.custo_medio_pendente p
            WHERE p.codigo_material = p_codigo_material
@@ -28,7 +30,18 @@ RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
                   AND c.codigo_empresa = p_codigo_empresa
                   AND c.data <= CAST(p_data AS date)
                 ORDER BY c.data DESC
-                LIMIT 1) c ON true;
+                LIMIT 1) c ON true
+    -- a listed item counts by its invoice's date, not by the copy it is summed by
+    LEFT JOIN (SELECT sum(l.sinal * l.quantidade) quantidade, sum(l.sinal * l.quantidade * l.valor_unitario) valor
+                 FROM (SELECT v.quantidade, v.valor_unitario,
+                              CASE WHEN CAST(v.data_entrada AS date) <= CAST(p_data AS date) THEN 1 ELSE 0 END
+                              - CASE WHEN CAST(v.data_copia AS date) <= CAST(p_data AS date) THEN 1 ELSE 0 END sinal
+                         FROM karvo_mat.item_entrada_pela_nota v
+                         JOIN karvo_mat.almoxarifado a ON a.codigo_almoxarifado = v.codigo_almoxarifado
+                        WHERE EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente)
+                          AND v.codigo_material = p_codigo_material
+                          AND v.aplicacao_direta = 0
+                          AND a.codigo_empresa = p_codigo_empresa) l) l ON true;
 $$;
 
 -- Unit value of the last purchase of a material, restricted by company
@@ -42,16 +55,57 @@ CREATE OR REPLACE FUNCTION karvo_mat.f_valor_ultima_entrada(
     p_codigo_almoxarifado numeric, p_tipo text)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
   SELECT coalesce((
-    SELECT i.valor_unitario
-      FROM karvo_mat.item_entrada i
-     WHERE i.codigo_material = p_codigo_material
-       AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
-       AND (p_codigo_empresa = 0 OR i.codigo_empresa_nota = p_codigo_empresa)
-       AND (p_codigo_almoxarifado = 0 OR i.codigo_almoxarifado = p_codigo_almoxarifado)
-       AND (p_tipo NOT IN ('E', 'D')
-            OR i.aplicacao_direta = CASE p_tipo WHEN 'D' THEN 1 ELSE 0 END)
-     ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
+    SELECT u.valor_unitario
+      FROM ((SELECT i.valor_unitario, i.data_entrada, i.sequencial_nota_entrada, i.item
+               FROM karvo_mat.item_entrada i
+              WHERE i.codigo_material = p_codigo_material
+                AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
+                AND (p_codigo_empresa = 0 OR i.codigo_empresa_nota = p_codigo_empresa)
+                AND (p_codigo_almoxarifado = 0 OR i.codigo_almoxarifado = p_codigo_almoxarifado)
+                AND (p_tipo NOT IN ('E', 'D')
+                     OR i.aplicacao_direta = CASE p_tipo WHEN 'D' THEN 1 ELSE 0 END)
+                AND (NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente)
+                     OR NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente p
+                                     WHERE p.sequencial_nota_entrada = i.sequencial_nota_entrada AND p.item = i.item))
+              ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
+              LIMIT 1)
+            UNION ALL
+            SELECT v.valor_unitario, v.data_entrada, v.sequencial_nota_entrada, v.item
+              FROM karvo_mat.item_entrada_pela_nota v
+             WHERE EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente)
+               AND v.codigo_material = p_codigo_material
+               AND v.data_entrada < date_trunc('day', p_data) + interval '1 day'
+               AND (p_codigo_empresa = 0 OR v.codigo_empresa_nota = p_codigo_empresa)
+               AND (p_codigo_almoxarifado = 0 OR v.codigo_almoxarifado = p_codigo_almoxarifado)
+               AND (p_tipo NOT IN ('E', 'D')
+                    OR v.aplicacao_direta = CASE p_tipo WHEN 'D' THEN 1 ELSE 0 END)) u
+     ORDER BY u.data_entrada DESC, u.sequencial_nota_entrada DESC, u.item DESC
      LIMIT 1), 0);
+$$;
+
+-- The last purchase of a material up to a date, of any company, warehouse and
+-- kind: no row when there is none. Expanded into the calling statement.
+CREATE OR REPLACE FUNCTION karvo_mat.ultima_entrada(p_codigo_material numeric, p_data timestamp)
+RETURNS TABLE (valor_unitario numeric)
+LANGUAGE sql STABLE PARALLEL SAFE AS $$
+  SELECT u.valor_unitario
+    FROM ((SELECT i.valor_unitario, i.data_entrada, i.sequencial_nota_entrada, i.item
+             FROM karvo_mat.item_entrada i
+            WHERE i.codigo_material = p_codigo_material
+              AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
+              AND (NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente)
+                   OR NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente p
+                                   WHERE p.sequencial_nota_entrada = i.sequencial_nota_entrada AND p.item = i.item))
+            ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
+            LIMIT 1)
+          UNION ALL
+          SELECT v.valor_unitario, v.data_entrada, v.sequencial_nota_entrada, v.item
+            FROM karvo_mat.item_entrada_pela_nota v
+           WHERE EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente)
+             AND v.codigo_material = p_codigo_material
+             AND v.data_entrada < date_trunc('day', p_data) + interval '1 day') u
+   ORDER BY u.data_entrada DESC, u.sequencial_nota_entrada DESC, u.item DESC
+   LIMIT 1
 $$;
 
 -- Last purchase of every material up to a date, of any company, warehouse and
@@ -70,13 +124,7 @@ LANGUAGE sql STABLE PARALLEL SAFE AS $$
      WHERE m.codigo_material IS NOT NULL)
   SELECT m.codigo_material, u.valor_unitario
     FROM materiais m
-    CROSS JOIN LATERAL (
-      SELECT i.valor_unitario
-        FROM karvo_mat.item_entrada i
-       WHERE i.codigo_material = m.codigo_material
-         AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
-       ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
-       LIMIT 1) u
+    CROSS JOIN LATERAL karvo_mat.ultima_entrada(m.codigo_material, p_data) u
    WHERE m.codigo_material IS NOT NULL
 $$;
 
@@ -88,13 +136,27 @@ CREATE OR REPLACE FUNCTION karvo_mat.ultima_entrada_local(
     p_codigo_material numeric, p_codigo_empresa numeric, p_codigo_almoxarifado numeric, p_data timestamp)
 RETURNS TABLE (valor_unitario numeric)
 LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT i.valor_unitario
-    FROM karvo_mat.item_entrada i
-   WHERE i.codigo_material = p_codigo_material
-     AND i.codigo_empresa_nota = p_codigo_empresa
-     AND i.codigo_almoxarifado = p_codigo_almoxarifado
-     AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
-   ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
+  SELECT u.valor_unitario
+    FROM ((SELECT i.valor_unitario, i.data_entrada, i.sequencial_nota_entrada, i.item
+             FROM karvo_mat.item_entrada i
+            WHERE i.codigo_material = p_codigo_material
+              AND i.codigo_empresa_nota = p_codigo_empresa
+              AND i.codigo_almoxarifado = p_codigo_almoxarifado
+              AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
+              AND (NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente)
+                   OR NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente p
+                                   WHERE p.sequencial_nota_entrada = i.sequencial_nota_entrada AND p.item = i.item))
+            ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
+            LIMIT 1)
+          UNION ALL
+          SELECT v.valor_unitario, v.data_entrada, v.sequencial_nota_entrada, v.item
+            FROM karvo_mat.item_entrada_pela_nota v
+           WHERE EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente)
+             AND v.codigo_material = p_codigo_material
+             AND v.codigo_empresa_nota = p_codigo_empresa
+             AND v.codigo_almoxarifado = p_codigo_almoxarifado
+             AND v.data_entrada < date_trunc('day', p_data) + interval '1 day') u
+   ORDER BY u.data_entrada DESC, u.sequencial_nota_entrada DESC, u.item DESC
    LIMIT 1
 $$;
 
@@ -104,12 +166,7 @@ $$;
 CREATE OR REPLACE FUNCTION karvo_mat.f_valor_ultima_entrada(
     p_codigo_material numeric, p_data timestamp)
 RETURNS numeric LANGUAGE sql STABLE PARALLEL SAFE AS $$
-  SELECT i.valor_unitario
-    FROM karvo_mat.item_entrada i
-   WHERE i.codigo_material = p_codigo_material
-     AND i.data_entrada < date_trunc('day', p_data) + interval '1 day'
-   ORDER BY i.data_entrada DESC, i.sequencial_nota_entrada DESC, i.item DESC
-   LIMIT 1;
+  SELECT u.valor_unitario FROM karvo_mat.ultima_entrada(p_codigo_material, p_data) u;
 $$;
 
 -- Value of an index at a date: the value of the latest day on or before that

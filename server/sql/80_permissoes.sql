@@ -10,6 +10,7 @@ REVOKE ALL ON karvo.karvo_session_sessao, karvo.clausula_in_sessao,
               karvo_fis.inconsistencia_contabilizacao_sessao,
               karvo.karvo_session, karvo.clausula_in, karvo_fis.inconsistencia_contabilizacao,
               karvo_mat.custo_medio_acumulado, karvo_mat.custo_medio_pendente,
+              karvo_mat.item_entrada_copia_pendente, karvo_mat.item_entrada_pela_nota,
               karvo.consumo_relatorio_versao
   FROM PUBLIC, karvo_user;
 REVOKE ALL ON SCHEMA pkg_karvo, pkg_erro, pkg_inconsistencia_contabil FROM PUBLIC, karvo_user;
@@ -19,11 +20,12 @@ REVOKE ALL ON FUNCTION
     karvo.sessao_da_linha(), karvo.permissao_empresa(numeric),
     karvo_mat.item_entrada_da_nota(), karvo_mat.notas_entrada_mudaram(), karvo_mat.notas_entrada_esvaziadas(),
     karvo_mat.soma_custo_medio(numeric[], numeric[], date[], numeric[], numeric[], numeric[]),
-    karvo_mat.refaz_custo_medio(), karvo_mat.consolida_custo_medio(),
+    karvo_mat.refaz_custo_medio(), karvo_mat.consolida_custo_medio(), karvo_mat.toma_copias_pendentes(),
     karvo_mat.item_entrada_inserido(), karvo_mat.itens_entrada_mudaram(), karvo_mat.almoxarifados_mudaram(), karvo_mat.custo_medio_refeito(),
     karvo_mat.custo_medio(numeric, timestamp, numeric),
     karvo_mat.f_valor_ultima_entrada(numeric, timestamp, numeric, numeric, text),
     karvo_mat.f_valor_ultima_entrada(numeric, timestamp),
+    karvo_mat.ultima_entrada(numeric, timestamp),
     karvo_mat.ultimas_entradas(timestamp),
     karvo_mat.ultima_entrada_local(numeric, numeric, numeric, timestamp),
     karvo_fin.valor_indice(numeric, timestamp)
@@ -35,7 +37,8 @@ GRANT USAGE ON SCHEMA pkg_karvo, pkg_erro, pkg_inconsistencia_contabil TO karvo_
 GRANT SELECT, INSERT, DELETE ON karvo.karvo_session TO karvo_user;
 GRANT SELECT, INSERT, UPDATE, DELETE ON karvo.clausula_in TO karvo_user;
 GRANT SELECT, INSERT, DELETE ON karvo_fis.inconsistencia_contabilizacao TO karvo_user;
-GRANT SELECT ON karvo_mat.custo_medio_acumulado, karvo_mat.custo_medio_pendente TO karvo_user;
+GRANT SELECT ON karvo_mat.custo_medio_acumulado, karvo_mat.custo_medio_pendente,
+                karvo_mat.item_entrada_copia_pendente, karvo_mat.item_entrada_pela_nota TO karvo_user;
 
 -- The session views and the defaults of their session column call these with
 -- the caller's rights.
@@ -51,6 +54,7 @@ GRANT EXECUTE ON FUNCTION
     karvo_mat.custo_medio(numeric, timestamp, numeric),
     karvo_mat.f_valor_ultima_entrada(numeric, timestamp, numeric, numeric, text),
     karvo_mat.f_valor_ultima_entrada(numeric, timestamp),
+    karvo_mat.ultima_entrada(numeric, timestamp),
     karvo_mat.ultimas_entradas(timestamp),
     karvo_mat.ultima_entrada_local(numeric, numeric, numeric, timestamp),
     karvo_fin.valor_indice(numeric, timestamp)

@@ -12,4 +12,5 @@ UPDATE karvo_mat.item_entrada i
  WHERE (i.data_entrada IS NOT NULL OR i.codigo_empresa_nota IS NOT NULL)
    AND NOT EXISTS (SELECT 1 FROM karvo_mat.nota_entrada n WHERE n.sequencial_nota_entrada = i.sequencial_nota_entrada);
 ALTER TABLE karvo_mat.item_entrada ENABLE TRIGGER item_entrada_da_nota, ENABLE TRIGGER itens_entrada_alterados;
+DELETE FROM karvo_mat.item_entrada_copia_pendente;
 DO $$ BEGIN PERFORM karvo_mat.refaz_custo_medio(); END $$;

@@ -5,7 +5,7 @@
 -- otherwise leaves the objects exactly as a fresh installation of this version
 -- would, whatever earlier version (1.0 had no record of its own) was there.
 \set ON_ERROR_STOP on
-\set versao '1.2'
+\set versao '1.3'
 SET client_min_messages = warning;
 -- Names the scripts leave unqualified are types and built-in functions.
 SET search_path = pg_catalog, pg_temp;

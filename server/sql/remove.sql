@@ -24,6 +24,7 @@ DROP TRIGGER IF EXISTS almoxarifados_esvaziados ON karvo_mat.almoxarifado;
 DROP FUNCTION IF EXISTS karvo_mat.item_entrada_da_nota(), karvo_mat.notas_entrada_mudaram(),
   karvo_mat.notas_entrada_esvaziadas(), karvo_mat.item_entrada_inserido(), karvo_mat.itens_entrada_mudaram(), karvo_mat.almoxarifados_mudaram(),
   karvo_mat.custo_medio_refeito(), karvo_mat.consolida_custo_medio(), karvo_mat.refaz_custo_medio(),
+  karvo_mat.toma_copias_pendentes(), karvo_mat.ultima_entrada(numeric, timestamp),
   karvo_mat.soma_custo_medio(numeric[], numeric[], date[], numeric[], numeric[], numeric[]),
   karvo_mat.custo_medio(numeric, timestamp, numeric),
   karvo_mat.f_valor_ultima_entrada(numeric, timestamp, numeric, numeric, text),
@@ -32,7 +33,9 @@ DROP FUNCTION IF EXISTS karvo_mat.item_entrada_da_nota(), karvo_mat.notas_entrad
   karvo_mat.ultima_entrada_local(numeric, numeric, numeric, timestamp),
   karvo_fin.valor_indice(numeric, timestamp);
 \ir 90_versoes_anteriores.sql
-DROP TABLE IF EXISTS karvo_mat.custo_medio_acumulado, karvo_mat.custo_medio_pendente;
+DROP VIEW IF EXISTS karvo_mat.item_entrada_pela_nota;
+DROP TABLE IF EXISTS karvo_mat.custo_medio_acumulado, karvo_mat.custo_medio_pendente,
+  karvo_mat.item_entrada_copia_pendente;
 DROP INDEX IF EXISTS karvo_mat.item_entrada_ultima_ix, karvo_mat.item_entrada_ultima_local_ix,
   karvo_mat.item_requisicao_periodo_ix, karvo_mat.requisicao_cabecalho_ix;
 ALTER TABLE karvo_mat.item_entrada DROP COLUMN IF EXISTS data_entrada, DROP COLUMN IF EXISTS codigo_empresa_nota;

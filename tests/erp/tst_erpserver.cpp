@@ -70,6 +70,9 @@ const PrivateTable kSessionRows{
 void write(PGconn *conn, const PrivateTable &t, const QByteArray &value) { execUntyped(conn, t.insert, {value}); }
 QString read(PGconn *conn, const PrivateTable &t) { return column(conn, QString::fromLatin1(t.select)); }
 
+const QString kCommit = QStringLiteral("COMMIT");
+const QString kRollback = QStringLiteral("ROLLBACK");
+
 // A login of its own for the suite: an ERP user who is not a superuser.
 const char *const kClientRole = "erpserver_cliente";
 // A writer of the purchases with rights on their tables only.
@@ -604,20 +607,33 @@ void TestErpServer::concurrentPurchasesOfOneMaterialBothCount()
     QCOMPARE(mismatches, QString());
 }
 
-// Copies on the items that differ from their invoice's (NULL without one).
+// Copies on the items that differ from their invoice's (NULL without one),
+// and of those the ones that no row of karvo_mat.item_entrada_copia_pendente
+// names (the valuations then read the invoice instead).
 const char *const kStaleCopies = R"SQL(
 SELECT count(*) FROM karvo_mat.item_entrada i
   LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
  WHERE i.data_entrada IS DISTINCT FROM n.data_entrada OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa
 )SQL";
+const char *const kUnlistedStaleCopies = R"SQL(
+SELECT count(*) FROM karvo_mat.item_entrada i
+  LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+ WHERE (i.data_entrada IS DISTINCT FROM n.data_entrada OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa)
+   AND NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente p
+                    WHERE p.sequencial_nota_entrada = i.sequencial_nota_entrada AND p.item = i.item)
+)SQL";
 
 // Session A holds a transaction open with its write while session B writes and
-// commits (B waits for A where our locks make it, and goes on once A commits);
-// after both, every valuation equals its definition and no copy is stale.
+// commits (B waits for A where our locks make it); A may write again while B
+// is on its way, then commits or rolls back. Neither dies of a deadlock; after
+// both, every valuation equals its definition, every stale copy is listed, and
+// once a later writer takes the listed items again no copy is stale.
 void TestErpServer::twoSessionsRacing_data()
 {
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("then");    // A's write after B's began
+    QTest::addColumn<QString>("ending");  // how A ends
     const QString item = QStringLiteral(
         "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
         "quantidade, valor_unitario) VALUES (%1, %2, 100, %3, 4, 2.5)");
@@ -626,41 +642,64 @@ void TestErpServer::twoSessionsRacing_data()
         "WHERE sequencial_nota_entrada = 2");
     const QString warehouseMoved = QStringLiteral(
         "UPDATE karvo_mat.almoxarifado SET codigo_empresa = 2 WHERE codigo_almoxarifado = 11");
-    QTest::newRow("item open, its invoice moved") << item.arg(2).arg(9).arg(11) << invoiceMoved;
-    QTest::newRow("invoice moved open, an item of it") << invoiceMoved << item.arg(2).arg(9).arg(11);
-    QTest::newRow("item open, its warehouse moved") << item.arg(1).arg(9).arg(11) << warehouseMoved;
-    QTest::newRow("warehouse moved open, an item into it") << warehouseMoved << item.arg(1).arg(9).arg(11);
+    QTest::newRow("item open, its invoice moved") << item.arg(2).arg(9).arg(11) << invoiceMoved << QString() << kCommit;
+    QTest::newRow("invoice moved open, an item of it") << invoiceMoved << item.arg(2).arg(9).arg(11) << QString() << kCommit;
+    QTest::newRow("item open, its warehouse moved") << item.arg(1).arg(9).arg(11) << warehouseMoved << QString() << kCommit;
+    QTest::newRow("warehouse moved open, an item into it") << warehouseMoved << item.arg(1).arg(9).arg(11) << QString() << kCommit;
     const QString newMaterial = QStringLiteral(
         "INSERT INTO karvo_mat.item_entrada (sequencial_nota_entrada, item, codigo_material, codigo_almoxarifado, "
         "quantidade, valor_unitario) VALUES (1, 9, 101, 11, 4, 2.5)");
-    QTest::newRow("item of another material open, its warehouse moved") << newMaterial << warehouseMoved;
-    QTest::newRow("warehouse moved open, an item of another material") << warehouseMoved << newMaterial;
+    QTest::newRow("item of another material open, its warehouse moved") << newMaterial << warehouseMoved << QString() << kCommit;
+    QTest::newRow("warehouse moved open, an item of another material") << warehouseMoved << newMaterial << QString() << kCommit;
     QTest::newRow("item open, its invoice removed")
-        << item.arg(3).arg(9).arg(20) << QStringLiteral("DELETE FROM karvo_mat.nota_entrada WHERE sequencial_nota_entrada = 3");
+        << item.arg(3).arg(9).arg(20) << QStringLiteral("DELETE FROM karvo_mat.nota_entrada WHERE sequencial_nota_entrada = 3") << QString() << kCommit;
     QTest::newRow("item changed open, its invoice moved")
         << QStringLiteral("UPDATE karvo_mat.item_entrada SET quantidade = 50 WHERE sequencial_nota_entrada = 2")
-        << invoiceMoved;
+        << invoiceMoved << QString() << kCommit;
     QTest::newRow("item removed open, its warehouse moved")
         << QStringLiteral("DELETE FROM karvo_mat.item_entrada WHERE sequencial_nota_entrada = 5 AND item = 2")
-        << warehouseMoved;
+        << warehouseMoved << QString() << kCommit;
     const QString newInvoice = QStringLiteral(
         "INSERT INTO karvo_mat.nota_entrada (sequencial_nota_entrada, nota_entrada, data_entrada, codigo_empresa) "
         "VALUES (6, 506, '2026-02-01 09:00', 1)");
     QTest::newRow("item of an invoice not there yet open, the invoice")
-        << item.arg(6).arg(1).arg(10) << newInvoice;
+        << item.arg(6).arg(1).arg(10) << newInvoice << QString() << kCommit;
     QTest::newRow("invoice open, an item of it")
-        << newInvoice << item.arg(6).arg(1).arg(10);
+        << newInvoice << item.arg(6).arg(1).arg(10) << QString() << kCommit;
     QTest::newRow("same material, two invoices")
-        << item.arg(1).arg(9).arg(10) << item.arg(2).arg(9).arg(11);
+        << item.arg(1).arg(9).arg(10) << item.arg(2).arg(9).arg(11) << QString() << kCommit;
     QTest::newRow("same material, back-dated and today")
         << item.arg(1).arg(9).arg(10)
-        << QStringLiteral("UPDATE karvo_mat.item_entrada SET valor_unitario = 8 WHERE sequencial_nota_entrada = 3");
+        << QStringLiteral("UPDATE karvo_mat.item_entrada SET valor_unitario = 8 WHERE sequencial_nota_entrada = 3") << QString() << kCommit;
+    // The ERP removes an invoice as its items first, then the invoice; moving
+    // the invoice meanwhile must not lock the items' copies.
+    const QString itemsRemoved = QStringLiteral("DELETE FROM karvo_mat.item_entrada WHERE sequencial_nota_entrada = 2");
+    const QString invoiceRemoved = QStringLiteral("DELETE FROM karvo_mat.nota_entrada WHERE sequencial_nota_entrada = 2");
+    QTest::newRow("items removed open, their invoice moved, then the invoice removed")
+        << itemsRemoved << invoiceMoved << invoiceRemoved << kCommit;
+    QTest::newRow("items removed open, their invoice moved, the removal undone")
+        << itemsRemoved << invoiceMoved << QString() << kRollback;
+    QTest::newRow("items changed open, their invoice moved, then the invoice changed")
+        << QStringLiteral("UPDATE karvo_mat.item_entrada SET quantidade = 50, valor_unitario = 3 WHERE sequencial_nota_entrada = 2")
+        << invoiceMoved
+        << QStringLiteral("UPDATE karvo_mat.nota_entrada SET nota_entrada = nota_entrada + 1 WHERE sequencial_nota_entrada = 2")
+        << kCommit;
+    QTest::newRow("items changed open, their invoice moved, the change undone")
+        << QStringLiteral("UPDATE karvo_mat.item_entrada SET quantidade = 50 WHERE sequencial_nota_entrada = 2")
+        << invoiceMoved << QString() << kRollback;
+    QTest::newRow("item of a warehouse moved open, its invoice moved, the move undone")
+        << QStringLiteral("UPDATE karvo_mat.item_entrada SET codigo_almoxarifado = 10 WHERE sequencial_nota_entrada = 2")
+        << invoiceMoved << QString() << kRollback;
+    QTest::newRow("items removed open, their invoice removed, the removal undone")
+        << itemsRemoved << invoiceRemoved << QString() << kRollback;
 }
 
 void TestErpServer::twoSessionsRacing()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
+    QFETCH(QString, then);
+    QFETCH(QString, ending);
     m_db->exec(QStringLiteral("CREATE TABLE antes_itens AS SELECT * FROM karvo_mat.item_entrada; "
                               "CREATE TABLE antes_notas AS SELECT * FROM karvo_mat.nota_entrada; "
                               "CREATE TABLE antes_almox AS SELECT * FROM karvo_mat.almoxarifado"));
@@ -672,7 +711,7 @@ void TestErpServer::twoSessionsRacing()
     TestDatabase::exec(a.get(), QStringLiteral("BEGIN"));
     TestDatabase::exec(a.get(), first);
     QVERIFY(PQsendQuery(b.get(), second.toUtf8().constData()));
-    // B either finishes or waits for a lock of A's before A commits.
+    // B either finishes or waits for a lock of A's before A goes on.
     const QString state = QStringLiteral("SELECT CASE WHEN state = 'idle' THEN 'done' WHEN wait_event_type = 'Lock' "
                                          "THEN 'waiting' ELSE 'running' END FROM pg_stat_activity WHERE pid = %1")
                               .arg(PQbackendPID(b.get()));
@@ -683,15 +722,29 @@ void TestErpServer::twoSessionsRacing()
         QTest::qWait(20);
         seen = TestDatabase::scalar(watcher.get(), state);
     } while (seen == QLatin1String("running") && clock.elapsed() < 10000);
-    TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
     QString error;
+    try {
+        if (!then.isEmpty())
+            TestDatabase::exec(a.get(), then);
+        TestDatabase::exec(a.get(), ending);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+        PQclear(PQexec(a.get(), "ROLLBACK"));
+    }
     while (PGresult *r = PQgetResult(b.get())) {
         if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            error = QString::fromUtf8(PQresultErrorMessage(r));
+            error += QString::fromUtf8(PQresultErrorMessage(r));
         PQclear(r);
     }
-    const QString stale = column(watcher.get(), QString::fromLatin1(kStaleCopies));
+    const QString unlisted = column(watcher.get(), QString::fromLatin1(kUnlistedStaleCopies));
     const QString mismatches = column(watcher.get(), QString::fromLatin1(kValuationMismatches));
+    // A later writer of the invoices takes the listed items again.
+    TestDatabase::exec(b.get(), QStringLiteral("UPDATE karvo_mat.nota_entrada SET nota_entrada = nota_entrada "
+                                               "WHERE sequencial_nota_entrada = 1"));
+    const QString staleAfter = column(watcher.get(), QString::fromLatin1(kStaleCopies));
+    const QString listedAfter = TestDatabase::scalar(watcher.get(),
+        QStringLiteral("SELECT count(*) FROM karvo_mat.item_entrada_copia_pendente"));
+    const QString mismatchesAfter = column(watcher.get(), QString::fromLatin1(kValuationMismatches));
     // The fixture as it was, for the next case.
     m_db->exec(QStringLiteral(
         "DELETE FROM karvo_mat.item_entrada; DELETE FROM karvo_mat.nota_entrada; DELETE FROM karvo_mat.almoxarifado; "
@@ -701,8 +754,11 @@ void TestErpServer::twoSessionsRacing()
         "DROP TABLE antes_itens, antes_notas, antes_almox"));
     QVERIFY2(seen != QLatin1String("running"), "the second session neither finished nor waited");
     QCOMPARE(error, QString());
-    QCOMPARE(stale, QStringLiteral("0"));
+    QCOMPARE(unlisted, QStringLiteral("0"));
     QCOMPARE(mismatches, QString());
+    QCOMPARE(staleAfter, QStringLiteral("0"));
+    QCOMPARE(listedAfter, QStringLiteral("0"));
+    QCOMPARE(mismatchesAfter, QString());
 }
 
 // Two transactions insert items of materials 100 and 101 in separate

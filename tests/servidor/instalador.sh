@@ -45,6 +45,7 @@ dados() {
     SELECT 'acumulado', codigo_material, codigo_empresa, data, quantidade, valor FROM karvo_mat.custo_medio_acumulado
     UNION ALL SELECT 'pendente', codigo_material, codigo_empresa, data, quantidade, valor FROM karvo_mat.custo_medio_pendente
     UNION ALL SELECT 'copia', sequencial_nota_entrada, item, data_entrada::date, codigo_empresa_nota, 0 FROM karvo_mat.item_entrada
+    UNION ALL SELECT 'listada', sequencial_nota_entrada, item, NULL, 0, 0 FROM karvo_mat.item_entrada_copia_pendente
     ORDER BY 1, 2, 3, 4" > "$2"
 }
 compara() {  # name file-a file-b
@@ -59,7 +60,8 @@ psql_q -d "$novo" -f "$src/tests/erp/fixture.sql" >/dev/null
 esquema "$novo" "$work/novo.sql"
 dados "$novo" "$work/novo.dados"
 grep -q 'custo_medio_acumulado' "$work/novo.sql" || falha "a instalação nova não criou as somas"
-[ "$("$inst" versao "$novo")" = 1.2 ] || falha "versão registrada: $("$inst" versao "$novo")"
+versao=$(sed -n "s/^\\\\set versao '\\(.*\\)'$/\\1/p" "$src/server/sql/instala.sql")
+[ -n "$versao" ] && [ "$("$inst" versao "$novo")" = "$versao" ] || falha "versão registrada: $("$inst" versao "$novo")"
 # laid out as server/CMakeLists.txt installs it, the program finds its SQL
 mkdir -p "$work/usr/bin" "$work/usr/share/consumo-relatorio/servidor"
 cp "$inst" "$work/usr/bin/"
