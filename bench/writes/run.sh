@@ -80,7 +80,9 @@ for lado in com sem; do
     if [ $lado = com ]; then
       wrong=$(psql -X -q -At -F' ' -d "$db" -f "$here/verifica.sql")
       pend=$(psql -X -q -At -d "$db" -c "SELECT count(*) FROM karvo_mat.custo_medio_pendente")
-      line="$line; stale copies / wrong custo_medio / ultima / ultima by company / ultima_entrada_local: $wrong; pending rows $pend"
+      line="$line; unlisted stale copies / wrong custo_medio / ultima / ultima by company / ultima_entrada_local / all stale copies: $wrong; pending rows $pend"
+      psql -X -q -d "$db" -c "SELECT karvo_mat.consolida_custo_medio()" >/dev/null
+      line="$line; after consolida_custo_medio: $(psql -X -q -At -F' ' -d "$db" -f "$here/verifica.sql")"
     fi
     echo "$line"
     psql -X -q -d "$db" -At -c "SELECT 'deadlocks in the server: ' || deadlocks FROM pg_stat_database WHERE datname = current_database()"

@@ -1,7 +1,9 @@
 -- Every valuation against its definition over the base tables (invoices,
 -- items, warehouses), at every day a purchase falls on and the day before it,
 -- for every material, company and warehouse; and the invoice's copies on the
--- items. One line: stale copies, then the wrong values of each valuation.
+-- items. One line: stale copies that are not listed as such (the valuations
+-- read the listed ones through their invoice), then the wrong values of each
+-- valuation, then all stale copies, listed or not.
 \set ON_ERROR_STOP on
 WITH compras AS (
        SELECT i.codigo_material m, i.codigo_almoxarifado a, i.quantidade q, i.valor_unitario vu,
@@ -21,8 +23,11 @@ WITH compras AS (
               UNION SELECT codigo_almoxarifado FROM karvo_mat.item_entrada)
 SELECT (SELECT count(*) FROM karvo_mat.item_entrada i
           LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-         WHERE i.data_entrada IS DISTINCT FROM n.data_entrada
-            OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa) AS copias_velhas,
+         WHERE (i.data_entrada IS DISTINCT FROM n.data_entrada
+                OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa)
+           AND NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente p
+                            WHERE p.sequencial_nota_entrada = i.sequencial_nota_entrada
+                              AND p.item = i.item)) AS copias_velhas,
        (SELECT count(*) FROM dias, mats, emps
          WHERE karvo_mat.custo_medio(m, d, e) IS DISTINCT FROM
                (SELECT sum(c.q * c.vu) / nullif(sum(c.q), 0) FROM compras c
@@ -39,4 +44,8 @@ SELECT (SELECT count(*) FROM karvo_mat.item_entrada i
        (SELECT count(*) FROM dias, mats, emps, alms
          WHERE (SELECT u.valor_unitario FROM karvo_mat.ultima_entrada_local(m, e, a, d) u) IS DISTINCT FROM
                (SELECT c.vu FROM compras c WHERE c.m = mats.m AND c.en = emps.e AND c.a = alms.a AND c.dn::date <= d
-                 ORDER BY c.dn DESC, c.s DESC, c.item DESC LIMIT 1)) AS ultima_local;
+                 ORDER BY c.dn DESC, c.s DESC, c.item DESC LIMIT 1)) AS ultima_local,
+       (SELECT count(*) FROM karvo_mat.item_entrada i
+          LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+         WHERE i.data_entrada IS DISTINCT FROM n.data_entrada
+            OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa) AS copias_velhas_todas;
