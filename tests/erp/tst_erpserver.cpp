@@ -106,6 +106,7 @@ private slots:
     void twoSessionsRacing_data();
     void twoSessionsRacing();
     void insertsInOppositeOrdersDoNotDeadlock();
+    void listedItemsAreTakenAgainWithoutWaiting();
 
     void definerFunctionsSearchCatalogFirstAndTempLast();
     void temporaryTypesDoNotRunAsTheOwner_data();
@@ -796,6 +797,45 @@ void TestErpServer::insertsInOppositeOrdersDoNotDeadlock()
     QCOMPARE(mismatches, QString());
     QCOMPARE(afterFold, QStringLiteral("0"));
     QCOMPARE(mismatchesAfter, QString());
+}
+
+// Items listed while another transaction held them are taken again by a later
+// writer of the invoices once free, and passed over, never waited for, while held.
+void TestErpServer::listedItemsAreTakenAgainWithoutWaiting()
+{
+    PgConnPtr holder = m_db->connect();
+    PgConnPtr writer = m_db->connect();
+    TestDatabase::exec(writer.get(), QStringLiteral("SET ROLE %1; SET lock_timeout = '3s'").arg(QLatin1String(kWriterRole)));
+    const QString listed = QStringLiteral("SELECT count(*) FROM karvo_mat.item_entrada_copia_pendente");
+    const QString otherInvoiceWritten = QStringLiteral(
+        "UPDATE karvo_mat.nota_entrada SET nota_entrada = nota_entrada WHERE sequencial_nota_entrada = 1");
+    TestDatabase::exec(holder.get(), QStringLiteral("BEGIN"));
+    TestDatabase::scalar(holder.get(), QStringLiteral("SELECT count(*) FROM (SELECT FROM karvo_mat.item_entrada "
+                                                      "WHERE sequencial_nota_entrada = 5 FOR UPDATE) x"));
+    QString error;
+    QString whileHeld;
+    try {
+        TestDatabase::exec(writer.get(), QStringLiteral(
+            "UPDATE karvo_mat.nota_entrada SET data_entrada = data_entrada + interval '3 days' "
+            "WHERE sequencial_nota_entrada = 5"));
+        whileHeld = m_db->scalar(listed);
+        TestDatabase::exec(writer.get(), otherInvoiceWritten);
+        whileHeld += QLatin1Char(',') + m_db->scalar(listed);
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    const QString mismatchesWhileHeld = column(m_db->conn(), QString::fromLatin1(kValuationMismatches));
+    TestDatabase::exec(holder.get(), QStringLiteral("COMMIT"));
+    TestDatabase::exec(writer.get(), otherInvoiceWritten);
+    const QString afterwards = m_db->scalar(listed);
+    const QString stale = column(m_db->conn(), QString::fromLatin1(kStaleCopies));
+    m_db->exec(QStringLiteral("UPDATE karvo_mat.nota_entrada SET data_entrada = data_entrada - interval '3 days' "
+                              "WHERE sequencial_nota_entrada = 5"));
+    QCOMPARE(error, QString());
+    QCOMPARE(whileHeld, QStringLiteral("2,2"));   // both items of invoice 5, kept while held
+    QCOMPARE(mismatchesWhileHeld, QString());
+    QCOMPARE(afterwards, QStringLiteral("0"));
+    QCOMPARE(stale, QStringLiteral("0"));
 }
 
 // Every function that runs with its owner's rights fixes a search_path that
