@@ -291,7 +291,8 @@ BatchOptions CommandLine::parse(const QStringList &arguments, const QDate &today
 QString CommandLine::helpText()
 {
     QString out;
-    out += QStringLiteral("Uso: %1 [opções] --saida ARQUIVO\n\n").arg(programName());
+    out += QStringLiteral("Uso: %1 [opções] --saida ARQUIVO\n"
+                          "     %1 [opções] --mostrar-sql\n\n").arg(programName());
     out += QStringLiteral(
         "Emite o relatório \"Consumo por Objeto de Custo\" sem janela, com o filtro do formulário dado em\n"
         "opções, e grava o arquivo pedido. Nunca passe uma senha na linha de comando: use a variável\n"
