@@ -1,7 +1,7 @@
 #include "data/Statements.h"
 
 #include "data/Query.h"
-#include "base/ModuleError.h"
+#include "base/ProgrammingError.h"
 
 #include <QFile>
 #include <QHash>
@@ -29,9 +29,11 @@ const QRegularExpression &markerPattern()
     return re;
 }
 
-ModuleError fault(const QString &file, const QString &what)
+// The statements are built into the program: a faulty or missing one is the
+// program's own fault.
+ProgrammingError fault(const QString &file, const QString &what)
 {
-    return ModuleError(QStringLiteral("Instrução SQL \"%1\": %2").arg(file, what));
+    return ProgrammingError(QStringLiteral("Instrução SQL \"%1\": %2").arg(file, what));
 }
 
 bool readResource(const QString &path, QString &text)
@@ -200,7 +202,7 @@ QString readStatement(const QString &path, const QString &missingMessage)
 {
     QString text;
     if (!readResource(path, text))
-        throw ModuleError(missingMessage);
+        throw ProgrammingError(missingMessage);
     if (!text.contains(QLatin1String("@")))
         return text;
     return expand(text.split(QLatin1Char('\n')), path, 0).join(QLatin1Char('\n'));

@@ -5,6 +5,7 @@
 #include "base/DatabaseError.h"
 #include "base/FileWriteError.h"
 #include "data/Query.h"
+#include "data/Statements.h"
 #include "export/ExportError.h"
 #include "reports/ReportStop.h"
 
@@ -57,6 +58,8 @@ void TestExitStatus::failures_data()
     }) << 5 << "Erro interno do programa: Parâmetro 'b' não encontrado.";
     QTest::newRow("unknown field") << Failing([] { Query().fieldByName(QStringLiteral("codigo")); })
                                    << 5 << "Erro interno do programa: Campo 'codigo' não encontrado.";
+    QTest::newRow("statement not built in") << Failing([] { dataStatement(QStringLiteral("Q_Inexistente")); })
+                                            << 5 << "Erro interno do programa: Comando SQL \"Q_Inexistente\" não encontrado.";
 }
 
 void TestExitStatus::failures()

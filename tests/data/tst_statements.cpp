@@ -1,9 +1,10 @@
 #include "data/Statements.h"
-#include "base/ModuleError.h"
+#include "base/ProgrammingError.h"
 
 #include <QtTest>
 
 using consumo::ModuleError;
+using consumo::ProgrammingError;
 using consumo::readStatement;
 
 // The one reader of statement resources, on the statements of
@@ -96,7 +97,7 @@ void TestStatements::faultyDirectivesThrow()
     try {
         read(name);
         QFAIL("no exception");
-    } catch (const ModuleError &e) {
+    } catch (const ProgrammingError &e) {
         QVERIFY2(e.message().contains(message), e.what());
     }
 }
