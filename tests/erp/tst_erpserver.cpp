@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 using consumo::test::PgConnPtr;
+using consumo::test::PgResult;
 using consumo::test::TestDatabase;
 
 namespace {
@@ -16,36 +17,28 @@ void execUntyped(PGconn *conn, const char *sql, const QList<QByteArray> &params)
     QList<const char *> values;
     for (const QByteArray &p : params)
         values.append(p.constData());
-    PGresult *r = PQexecParams(conn, sql, int(values.size()), nullptr, values.constData(), nullptr, nullptr, 0);
-    const auto status = PQresultStatus(r);
-    const QByteArray err = PQresultErrorMessage(r);
-    PQclear(r);
+    const PgResult r(PQexecParams(conn, sql, int(values.size()), nullptr, values.constData(), nullptr, nullptr, 0));
+    const auto status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        QFAIL(err.constData());
+        QFAIL(PQresultErrorMessage(r.get()));
 }
 
 QString column(PGconn *conn, const QString &sql)
 {
-    PGresult *r = PQexec(conn, sql.toUtf8().constData());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const QByteArray err = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(err.toStdString());
-    }
+    const PgResult r(PQexec(conn, sql.toUtf8().constData()));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQresultErrorMessage(r.get()));
     QStringList values;
-    for (int i = 0; i < PQntuples(r); ++i)
-        values << (PQgetisnull(r, i, 0) ? QStringLiteral("null") : QString::fromUtf8(PQgetvalue(r, i, 0)));
-    PQclear(r);
+    for (int i = 0; i < PQntuples(r.get()); ++i)
+        values << (PQgetisnull(r.get(), i, 0) ? QStringLiteral("null") : QString::fromUtf8(PQgetvalue(r.get(), i, 0)));
     return values.join(QLatin1Char(','));
 }
 
 // Whether a statement fails on the server.
 bool fails(PGconn *conn, const char *sql)
 {
-    PGresult *r = PQexec(conn, sql);
-    const bool failed = PQresultStatus(r) == PGRES_FATAL_ERROR;
-    PQclear(r);
-    return failed;
+    const PgResult r(PQexec(conn, sql));
+    return PQresultStatus(r.get()) == PGRES_FATAL_ERROR;
 }
 
 // The session-private tables, each written, read and cleared as the module and
@@ -383,9 +376,7 @@ void TestErpServer::scratchListTakesDatesAndTextUnderTheRole()
     QCOMPARE(column(c.get(), QStringLiteral("SELECT CARACTER FROM KARVO.CLAUSULA_IN WHERE CHAVE = 3 AND CARACTER IS NOT NULL")),
              QStringLiteral("São João"));
     // The base table itself is not open to the role: only the session's view is.
-    PGresult *r = PQexec(c.get(), "SELECT count(*) FROM karvo.clausula_in_sessao");
-    QCOMPARE(PQresultStatus(r), PGRES_FATAL_ERROR);
-    PQclear(r);
+    QVERIFY(fails(c.get(), "SELECT count(*) FROM karvo.clausula_in_sessao"));
 }
 
 void TestErpServer::serverFunction_data()
@@ -730,12 +721,11 @@ void TestErpServer::twoSessionsRacing()
         TestDatabase::exec(a.get(), ending);
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
-        PQclear(PQexec(a.get(), "ROLLBACK"));
+        PgResult(PQexec(a.get(), "ROLLBACK"));
     }
-    while (PGresult *r = PQgetResult(b.get())) {
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            error += QString::fromUtf8(PQresultErrorMessage(r));
-        PQclear(r);
+    while (const PgResult r{PQgetResult(b.get())}) {
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+            error += QString::fromUtf8(PQresultErrorMessage(r.get()));
     }
     const QString unlisted = column(watcher.get(), QString::fromLatin1(kUnlistedStaleCopies));
     const QString mismatches = column(watcher.get(), QString::fromLatin1(kValuationMismatches));
@@ -784,7 +774,7 @@ void TestErpServer::insertsInOppositeOrdersDoNotDeadlock()
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
         for (PGconn *c : {a.get(), b.get()})
-            PQclear(PQexec(c, "ROLLBACK"));
+            PgResult(PQexec(c, "ROLLBACK"));
     }
     const QString mismatches = column(m_db->conn(), QString::fromLatin1(kValuationMismatches));
     const QString pending = m_db->scalar(QStringLiteral("SELECT count(*) > 0 FROM karvo_mat.custo_medio_pendente"));

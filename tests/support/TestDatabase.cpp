@@ -53,29 +53,22 @@ void TestDatabase::exec(const QString &sql) const { exec(m_conn.get(), sql); }
 
 void TestDatabase::exec(PGconn *conn, const QString &sql)
 {
-    PGresult *r = PQexec(conn, sql.toUtf8().constData());
-    const auto status = PQresultStatus(r);
-    const std::string err = PQresultErrorMessage(r);
-    PQclear(r);
+    const PgResult r(PQexec(conn, sql.toUtf8().constData()));
+    const auto status = PQresultStatus(r.get());
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        throw std::runtime_error(err);
+        throw std::runtime_error(PQresultErrorMessage(r.get()));
 }
 
 QString TestDatabase::scalar(const QString &sql) const { return scalar(m_conn.get(), sql); }
 
 QString TestDatabase::scalar(PGconn *conn, const QString &sql)
 {
-    PGresult *r = PQexec(conn, sql.toUtf8().constData());
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const std::string err = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(err);
-    }
-    QString v;
-    if (PQntuples(r) > 0 && !PQgetisnull(r, 0, 0))
-        v = QString::fromUtf8(PQgetvalue(r, 0, 0));
-    PQclear(r);
-    return v;
+    const PgResult r(PQexec(conn, sql.toUtf8().constData()));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        throw std::runtime_error(PQresultErrorMessage(r.get()));
+    if (PQntuples(r.get()) > 0 && !PQgetisnull(r.get(), 0, 0))
+        return QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+    return QString();
 }
 
 void TestDatabase::execFile(const QString &relativePath) const

@@ -7,8 +7,9 @@
 
 namespace consumo::test {
 
-// Owns one libpq connection: the module's own owning type.
+// Own one libpq connection or result: the module's own owning types.
 using PgConnPtr = consumo::PgConnection;
+using consumo::PgResult;
 
 // A database of the suite's own, copied from the template that ./test loads
 // (schema and reference rows, no demo data), dropped when the fixture goes.
