@@ -4,8 +4,8 @@
 //
 // Usage (a private cluster of ./test running, its PG* settings exported, and a
 // display, e.g. under Xvfb):
-//   CONSUMO_SOURCE_DIR=$PWD CONSUMO_TEMPLATE_DB=consumo_template \
-//     xvfb-run -s "-screen 0 1366x768x24" build/tests/reports/form_screenshot docs/filter-form.png
+//   export CONSUMO_SOURCE_DIR=$PWD CONSUMO_TEMPLATE_DB=consumo_template
+//   xvfb-run -s "-screen 0 1366x768x24" build/tests/reports/form_screenshot docs/filter-form.png
 #include "ReportFixture.h"
 
 #include "reports/TF_RConsumoObjetoCusto.h"
