@@ -2,7 +2,8 @@
 // statements at both value bases (all filters), eight statements a round, run
 // one after the other on A and on B (the order alternating between rounds).
 // A first round warms both caches and is not counted. Prints each round's
-// totals and the ratio B / A, min / median / max.
+// totals and the ratio B / A, min / median / max, and the same of each
+// statement's own ratio round by round.
 //   bench_month_pair --a CONNINFO --b CONNINFO [--from YYYY-MM-DD --to YYYY-MM-DD] [--rounds N]
 //                    [--explain STATEMENT:VALOR]   (the plans of one statement on A and B instead)
 // The period defaults to the last whole month before today.
@@ -121,7 +122,7 @@ int main(int argc, char **argv)
         return 0;
     }
     QList<double> ratios;
-    QMap<QString, double> perStatement[2];
+    QMap<QString, QList<double>> statementRatios;   // B / A of each statement, one per round
     try {
         // one round not counted: both servers read the month into their caches
         for (const Connection *c : {&ca, &cb}) {
@@ -134,6 +135,7 @@ int main(int argc, char **argv)
         for (int r = 0; r < rounds; ++r) {
             double ms[2] = {0, 0};
             long rows[2] = {0, 0};
+            QMap<QString, double> perStatement[2];
             for (int k = 0; k < 2; ++k) {
                 const int side = (r % 2 == 0) ? k : 1 - k;
                 db.attach(side == 0 ? ca.handle : cb.handle);
@@ -141,6 +143,8 @@ int main(int argc, char **argv)
                 db.detach();
             }
             ratios << ms[1] / ms[0];
+            for (auto it = perStatement[0].cbegin(); it != perStatement[0].cend(); ++it)
+                statementRatios[it.key()] << perStatement[1].value(it.key()) / it.value();
             out << QStringLiteral("round %1: A %2 ms (%3 rows), B %4 ms (%5 rows), B / A %6\n")
                        .arg(r + 1).arg(ms[0], 0, 'f', 0).arg(rows[0]).arg(ms[1], 0, 'f', 0).arg(rows[1])
                        .arg(ms[1] / ms[0], 0, 'f', 2);
@@ -152,11 +156,8 @@ int main(int argc, char **argv)
         return 1;
     }
     out << QStringLiteral("B / A min / median / max: %1\n").arg(minMedianMax(ratios));
-    out << QStringLiteral("per statement, all rounds: A ms, B ms, B / A\n");
-    for (auto it = perStatement[0].cbegin(); it != perStatement[0].cend(); ++it) {
-        const double b = perStatement[1].value(it.key());
-        out << QStringLiteral("  %1 %2 %3 %4\n").arg(it.key(), -40).arg(it.value(), 8, 'f', 0).arg(b, 8, 'f', 0)
-                   .arg(b / it.value(), 6, 'f', 2);
-    }
+    out << QStringLiteral("per statement, B / A of each round, min / median / max\n");
+    for (auto it = statementRatios.cbegin(); it != statementRatios.cend(); ++it)
+        out << QStringLiteral("  %1 %2\n").arg(it.key(), -40).arg(minMedianMax(it.value()));
     return 0;
 }
