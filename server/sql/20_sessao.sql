@@ -51,69 +51,126 @@ RETURNS text LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, 
     FROM pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a;
 $$;
 
--- Removes rows of sessions that have ended, at most a fixed number from each
--- table per call: the first write of a session pays for a bounded share of what
--- ended sessions left, whatever their number, and later sessions' first writes
--- take the rest. The session ids in the table are read one by one down the index
--- (one probe per session, however many rows each holds), so finding the stale
--- ones costs what the sessions number, not every live session's rows. Only an
--- id of this server's form (pid.start) whose backend is gone is stale; any other
--- id is never one of this server's sessions and is left alone, never read as a
--- number. The stale ids reach the rows as an array, an index condition, so no
--- live session's rows are read. A row stays while a backend with its pid runs
--- whose start cannot be read; rows another session has locked (another purge
--- in progress) are passed over, never waited for, and the limit counts only the
--- rows this call takes.
+-- Where the purge of each table goes on: the walk over a table's session ids
+-- resumes at proxima (from the first id when NULL) and goes round.
+CREATE TABLE IF NOT EXISTS karvo.limpeza_sessao (
+  tabela  varchar(63) PRIMARY KEY,
+  proxima varchar(40)
+);
+INSERT INTO karvo.limpeza_sessao (tabela) VALUES ('clausula_in_sessao'), ('karvo_session_sessao')
+  ON CONFLICT (tabela) DO NOTHING;
+
+-- Removes rows of sessions that have ended, a bounded share per call: of each
+-- table it checks at most 20 session ids, resuming where the last call stopped
+-- and going round, and removes at most 100 rows, so a first write pays a small
+-- fixed share whatever other sessions hold or left, and later first writes take
+-- the rest. The ids are read one by one down the index (one probe per id,
+-- however many rows each holds). Only an id of this server's form (pid.start)
+-- whose backend is gone is stale; any other id is never one of this server's
+-- sessions and is left alone, never read as a number. A row stays while a
+-- backend with its pid runs whose start cannot be read. The stale ids reach the
+-- rows as an array, an index condition, so no live session's rows are read.
+-- Nothing here waits: rows another purge has locked are passed over (the limit
+-- counts only the rows this call takes), and while another purge holds a
+-- table's place this call walks from the same place and leaves it as it is.
+-- Never run under a transaction snapshot (repeatable read, serializable):
+-- locking a row another purge changed since would fail the caller's write.
 CREATE OR REPLACE FUNCTION karvo.limpa_sessoes_encerradas()
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-  -- rows removed from each table per call: a few milliseconds of work
-  c_limite CONSTANT pg_catalog.int4 := 500;
-  v_tabela pg_catalog.text;
+  -- ids checked and rows removed per table and call: together well under what
+  -- a first write costs alone
+  c_ids    CONSTANT pg_catalog.int4 := 20;
+  c_linhas CONSTANT pg_catalog.int4 := 100;
+  -- up to $3 ids from $1 on, in index order, stopping before $2
+  c_ids_de CONSTANT pg_catalog.text := $q$
+    WITH RECURSIVE ids (sessao, n) AS (
+      (SELECT x.sessao, 1 FROM karvo.%1$I x WHERE x.sessao >= $1 ORDER BY x.sessao LIMIT 1)
+      UNION ALL
+      SELECT (SELECT x.sessao FROM karvo.%1$I x WHERE x.sessao > ids.sessao ORDER BY x.sessao LIMIT 1), ids.n + 1
+        FROM ids
+       WHERE ids.n < $3 AND ids.sessao IS NOT NULL AND ($2 IS NULL OR ids.sessao < $2))
+    SELECT coalesce(pg_catalog.array_agg(ids.sessao ORDER BY ids.n), '{}')
+      FROM ids
+     WHERE ids.sessao IS NOT NULL AND ($2 IS NULL OR ids.sessao < $2)$q$;
+  v_tabela     pg_catalog.text;
+  v_inicio     pg_catalog.text;
+  v_guarda     boolean;
+  v_ids        pg_catalog.text[];
+  v_resto      pg_catalog.text[];
+  v_encerradas pg_catalog.text[];
+  v_proxima    pg_catalog.text;
+  v_removidas  pg_catalog.int8;
 BEGIN
   -- The backend records are otherwise read once per transaction: a session that
   -- began after that read would look ended.
   PERFORM pg_catalog.pg_stat_clear_snapshot();
   FOREACH v_tabela IN ARRAY ARRAY['clausula_in_sessao', 'karvo_session_sessao'] LOOP
-    EXECUTE pg_catalog.format($q$
-      WITH RECURSIVE ids (sessao) AS (
-        (SELECT x.sessao FROM karvo.%1$I x ORDER BY x.sessao LIMIT 1)
-        UNION ALL
-        SELECT (SELECT x.sessao FROM karvo.%1$I x WHERE x.sessao > ids.sessao ORDER BY x.sessao LIMIT 1)
-          FROM ids
-         WHERE ids.sessao IS NOT NULL),
-      -- the server's backends read once, not once for each id
-      vivas AS MATERIALIZED (
-        SELECT a.pid,
-               CASE WHEN a.backend_start IS NOT NULL THEN karvo.id_sessao(a.pid, a.backend_start) END AS sessao
-          FROM pg_catalog.pg_stat_get_activity(NULL) a),
-      encerradas AS (
-        SELECT ids.sessao
-          FROM ids
-         WHERE CASE WHEN ids.sessao OPERATOR(pg_catalog.~) '^[0-9]{1,9}\.[0-9]{1,18}$'
-                    THEN NOT EXISTS (
-                           SELECT 1 FROM vivas v
-                            WHERE v.pid = pg_catalog.split_part(ids.sessao, '.', 1)::pg_catalog.int4
-                              AND (v.sessao IS NULL OR v.sessao = ids.sessao))
-                    ELSE false END)
-      DELETE FROM karvo.%1$I s
-       WHERE s.ctid IN (SELECT x.ctid FROM karvo.%1$I x
-                         WHERE x.sessao = ANY (ARRAY(SELECT e.sessao FROM encerradas e))
-                         LIMIT %2$s
-                           FOR UPDATE SKIP LOCKED)$q$, v_tabela, c_limite);
+    SELECT l.proxima INTO v_inicio FROM karvo.limpeza_sessao l WHERE l.tabela = v_tabela FOR UPDATE SKIP LOCKED;
+    v_guarda := FOUND;
+    IF NOT v_guarda THEN
+      SELECT l.proxima INTO v_inicio FROM karvo.limpeza_sessao l WHERE l.tabela = v_tabela;
+    END IF;
+    -- one id more than is checked: where the next call resumes
+    EXECUTE pg_catalog.format(c_ids_de, v_tabela) INTO v_ids
+      USING coalesce(v_inicio, ''), NULL::pg_catalog.text, c_ids + 1;
+    IF pg_catalog.cardinality(v_ids) <= c_ids AND v_inicio IS NOT NULL THEN
+      -- the last id reached: on from the first
+      EXECUTE pg_catalog.format(c_ids_de, v_tabela) INTO v_resto
+        USING '', v_inicio, c_ids + 1 - pg_catalog.cardinality(v_ids);
+      v_ids := v_ids || v_resto;
+    END IF;
+    v_proxima := v_ids[c_ids + 1];
+    v_encerradas := NULL;
+    IF pg_catalog.cardinality(v_ids) > 0 THEN
+      WITH vivas AS MATERIALIZED (
+        SELECT pg_catalog.pg_stat_get_backend_pid(b) AS pid,
+               karvo.id_sessao(pg_catalog.pg_stat_get_backend_pid(b), pg_catalog.pg_stat_get_backend_start(b)) AS sessao
+          FROM pg_catalog.pg_stat_get_backend_idset() b),
+      ids AS (
+        SELECT i.sessao, i.n,
+               CASE WHEN i.sessao OPERATOR(pg_catalog.~) '^[0-9]{1,9}\.[0-9]{1,18}$'
+                    THEN pg_catalog.split_part(i.sessao, '.', 1)::pg_catalog.int4 END AS pid
+          FROM pg_catalog.unnest(v_ids[1:c_ids]) WITH ORDINALITY i (sessao, n))
+      SELECT pg_catalog.array_agg(ids.sessao ORDER BY ids.n) INTO v_encerradas
+        FROM ids
+       WHERE ids.pid IS NOT NULL
+         AND NOT EXISTS (SELECT 1 FROM vivas v
+                          WHERE v.pid = ids.pid AND (v.sessao IS NULL OR v.sessao = ids.sessao));
+    END IF;
+    IF v_encerradas IS NOT NULL THEN
+      EXECUTE pg_catalog.format($q$
+        DELETE FROM karvo.%1$I s
+         WHERE s.ctid = ANY (ARRAY(SELECT x.ctid FROM karvo.%1$I x
+                                    WHERE x.sessao = ANY ($1)
+                                    LIMIT $2
+                                      FOR UPDATE SKIP LOCKED))$q$, v_tabela)
+        USING v_encerradas, c_linhas;
+      GET DIAGNOSTICS v_removidas = ROW_COUNT;
+      -- rows may be left: the next call resumes at the first stale id
+      IF v_removidas >= c_linhas THEN
+        v_proxima := v_encerradas[1];
+      END IF;
+    END IF;
+    IF v_guarda AND v_proxima IS DISTINCT FROM v_inicio THEN
+      UPDATE karvo.limpeza_sessao l SET proxima = v_proxima WHERE l.tabela = v_tabela;
+    END IF;
   END LOOP;
 END
 $$;
 
 -- Session id of a row being written. The first write of a session also purges
 -- the rows of ended sessions; the setting only records that the purge was done,
--- so a client that sets it skips the purge and nothing else.
+-- so a client that sets it skips the purge and nothing else. A write under a
+-- transaction snapshot (repeatable read, serializable) leaves the purge to the
+-- session's next write out of one.
 CREATE OR REPLACE FUNCTION karvo.sessao_da_linha()
 RETURNS text LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
   v_id pg_catalog.text := karvo.sessao_atual();
 BEGIN
-  IF pg_catalog.current_setting('karvo.sessao_limpa', true) IS DISTINCT FROM v_id THEN
+  IF pg_catalog.current_setting('karvo.sessao_limpa', true) IS DISTINCT FROM v_id
+     AND pg_catalog.current_setting('transaction_isolation') NOT IN ('repeatable read', 'serializable') THEN
     PERFORM karvo.limpa_sessoes_encerradas();
     PERFORM pg_catalog.set_config('karvo.sessao_limpa', v_id, false);
   END IF;
