@@ -64,17 +64,20 @@ INSERT INTO karvo.limpeza_sessao (tabela) VALUES ('clausula_in_sessao'), ('karvo
 -- table it checks at most 20 session ids, resuming where the last call stopped
 -- and going round, and removes at most 100 rows, so a first write pays a small
 -- fixed share whatever other sessions hold or left, and later first writes take
--- the rest. The ids are read one by one down the index (one probe per id,
--- however many rows each holds). Only an id of this server's form (pid.start)
--- whose backend is gone is stale; any other id is never one of this server's
--- sessions and is left alone, never read as a number. A row stays while a
--- backend with its pid runs whose start cannot be read. The stale ids reach the
--- rows as an array, an index condition, so no live session's rows are read.
--- Nothing here waits: rows another purge has locked are passed over (the limit
--- counts only the rows this call takes), and while another purge holds a
--- table's place this call walks from the same place and leaves it as it is.
--- Never run under a transaction snapshot (repeatable read, serializable):
--- locking a row another purge changed since would fail the caller's write.
+-- the rest; while an ended session still has rows, the next call resumes at it.
+-- The ids are read one by one down the index (one probe per id, however many
+-- rows each holds). Only an id of this server's form (pid.start) whose backend
+-- is gone is stale; any other id is never one of this server's sessions and is
+-- left alone, never read as a number. A row stays while a backend with its pid
+-- runs whose start cannot be read. The stale ids reach the rows as an array, an
+-- index condition, so no live session's rows are read. Nothing here waits: rows
+-- another purge has locked are passed over (the limit counts only the rows this
+-- call takes), and while another purge holds a table's place this call walks
+-- from the same place and leaves it as it is. One statement a table, planned
+-- whatever the table holds: what other sessions' rows add is only its bounded
+-- work. Never run under a transaction snapshot (repeatable read,
+-- serializable): locking a row another purge changed since would fail the
+-- caller's write.
 CREATE OR REPLACE FUNCTION karvo.limpa_sessoes_encerradas()
 RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -82,25 +85,9 @@ DECLARE
   -- a first write costs alone
   c_ids    CONSTANT pg_catalog.int4 := 20;
   c_linhas CONSTANT pg_catalog.int4 := 100;
-  -- up to $3 ids from $1 on, in index order, stopping before $2
-  c_ids_de CONSTANT pg_catalog.text := $q$
-    WITH RECURSIVE ids (sessao, n) AS (
-      (SELECT x.sessao, 1 FROM karvo.%1$I x WHERE x.sessao >= $1 ORDER BY x.sessao LIMIT 1)
-      UNION ALL
-      SELECT (SELECT x.sessao FROM karvo.%1$I x WHERE x.sessao > ids.sessao ORDER BY x.sessao LIMIT 1), ids.n + 1
-        FROM ids
-       WHERE ids.n < $3 AND ids.sessao IS NOT NULL AND ($2 IS NULL OR ids.sessao < $2))
-    SELECT coalesce(pg_catalog.array_agg(ids.sessao ORDER BY ids.n), '{}')
-      FROM ids
-     WHERE ids.sessao IS NOT NULL AND ($2 IS NULL OR ids.sessao < $2)$q$;
-  v_tabela     pg_catalog.text;
-  v_inicio     pg_catalog.text;
-  v_guarda     boolean;
-  v_ids        pg_catalog.text[];
-  v_resto      pg_catalog.text[];
-  v_encerradas pg_catalog.text[];
-  v_proxima    pg_catalog.text;
-  v_removidas  pg_catalog.int8;
+  v_tabela pg_catalog.text;
+  v_inicio pg_catalog.text;
+  v_guarda boolean;
 BEGIN
   -- The backend records are otherwise read once per transaction: a session that
   -- began after that read would look ended.
@@ -111,50 +98,66 @@ BEGIN
     IF NOT v_guarda THEN
       SELECT l.proxima INTO v_inicio FROM karvo.limpeza_sessao l WHERE l.tabela = v_tabela;
     END IF;
-    -- one id more than is checked: where the next call resumes
-    EXECUTE pg_catalog.format(c_ids_de, v_tabela) INTO v_ids
-      USING coalesce(v_inicio, ''), NULL::pg_catalog.text, c_ids + 1;
-    IF pg_catalog.cardinality(v_ids) <= c_ids AND v_inicio IS NOT NULL THEN
-      -- the last id reached: on from the first
-      EXECUTE pg_catalog.format(c_ids_de, v_tabela) INTO v_resto
-        USING '', v_inicio, c_ids + 1 - pg_catalog.cardinality(v_ids);
-      v_ids := v_ids || v_resto;
-    END IF;
-    v_proxima := v_ids[c_ids + 1];
-    v_encerradas := NULL;
-    IF pg_catalog.cardinality(v_ids) > 0 THEN
-      WITH vivas AS MATERIALIZED (
-        SELECT pg_catalog.pg_stat_get_backend_pid(b) AS pid,
-               karvo.id_sessao(pg_catalog.pg_stat_get_backend_pid(b), pg_catalog.pg_stat_get_backend_start(b)) AS sessao
-          FROM pg_catalog.pg_stat_get_backend_idset() b),
+    -- $1 the place ('' for the first id), $2 the ids checked, $3 the rows
+    -- removed, $4 whether this call moves the place, $5 the table
+    EXECUTE pg_catalog.format($q$
+      WITH RECURSIVE
+      -- up to one id more than is checked, from the place on; the one more is
+      -- where the next call resumes
+      de_la (sessao, n) AS (
+        (SELECT x.sessao, 1 FROM karvo.%1$I x WHERE x.sessao >= $1 ORDER BY x.sessao LIMIT 1)
+        UNION ALL
+        SELECT (SELECT x.sessao FROM karvo.%1$I x WHERE x.sessao > d.sessao ORDER BY x.sessao LIMIT 1), d.n + 1
+          FROM de_la d
+         WHERE d.sessao IS NOT NULL AND d.n <= $2),
+      -- the last id reached: on from the first, up to the place
+      do_inicio (sessao, n) AS (
+        (SELECT x.sessao, (SELECT pg_catalog.count(d.sessao) FROM de_la d)::pg_catalog.int4 + 1
+           FROM karvo.%1$I x
+          WHERE x.sessao < $1 AND (SELECT pg_catalog.count(d.sessao) FROM de_la d) <= $2
+          ORDER BY x.sessao LIMIT 1)
+        UNION ALL
+        SELECT (SELECT x.sessao FROM karvo.%1$I x WHERE x.sessao > i.sessao AND x.sessao < $1
+                 ORDER BY x.sessao LIMIT 1), i.n + 1
+          FROM do_inicio i
+         WHERE i.sessao IS NOT NULL AND i.n <= $2),
       ids AS (
-        SELECT i.sessao, i.n,
-               CASE WHEN i.sessao OPERATOR(pg_catalog.~) '^[0-9]{1,9}\.[0-9]{1,18}$'
-                    THEN pg_catalog.split_part(i.sessao, '.', 1)::pg_catalog.int4 END AS pid
-          FROM pg_catalog.unnest(v_ids[1:c_ids]) WITH ORDINALITY i (sessao, n))
-      SELECT pg_catalog.array_agg(ids.sessao ORDER BY ids.n) INTO v_encerradas
-        FROM ids
-       WHERE ids.pid IS NOT NULL
-         AND NOT EXISTS (SELECT 1 FROM vivas v
-                          WHERE v.pid = ids.pid AND (v.sessao IS NULL OR v.sessao = ids.sessao));
-    END IF;
-    IF v_encerradas IS NOT NULL THEN
-      EXECUTE pg_catalog.format($q$
+        SELECT d.sessao, d.n FROM de_la d WHERE d.sessao IS NOT NULL
+        UNION ALL
+        SELECT i.sessao, i.n FROM do_inicio i WHERE i.sessao IS NOT NULL),
+      -- the server's backends read once, not once for each id
+      vivas AS MATERIALIZED (
+        SELECT a.pid, karvo.id_sessao(a.pid, a.backend_start) AS sessao
+          FROM pg_catalog.pg_stat_get_activity(NULL) a),
+      candidatas AS (
+        SELECT ids.sessao, ids.n,
+               CASE WHEN ids.sessao OPERATOR(pg_catalog.~) '^[0-9]{1,9}\.[0-9]{1,18}$'
+                    THEN pg_catalog.split_part(ids.sessao, '.', 1)::pg_catalog.int4 END AS pid
+          FROM ids
+         WHERE ids.n <= $2),
+      encerradas AS (
+        SELECT c.sessao, c.n
+          FROM candidatas c
+         WHERE c.pid IS NOT NULL
+           AND NOT EXISTS (SELECT 1 FROM vivas v
+                            WHERE v.pid = c.pid AND (v.sessao IS NULL OR v.sessao = c.sessao))),
+      removidas AS (
         DELETE FROM karvo.%1$I s
          WHERE s.ctid = ANY (ARRAY(SELECT x.ctid FROM karvo.%1$I x
-                                    WHERE x.sessao = ANY ($1)
-                                    LIMIT $2
-                                      FOR UPDATE SKIP LOCKED))$q$, v_tabela)
-        USING v_encerradas, c_linhas;
-      GET DIAGNOSTICS v_removidas = ROW_COUNT;
-      -- rows may be left: the next call resumes at the first stale id
-      IF v_removidas >= c_linhas THEN
-        v_proxima := v_encerradas[1];
-      END IF;
-    END IF;
-    IF v_guarda AND v_proxima IS DISTINCT FROM v_inicio THEN
-      UPDATE karvo.limpeza_sessao l SET proxima = v_proxima WHERE l.tabela = v_tabela;
-    END IF;
+                                    WHERE x.sessao = ANY (ARRAY(SELECT e.sessao FROM encerradas e))
+                                    LIMIT $3
+                                      FOR UPDATE SKIP LOCKED))
+        RETURNING 1),
+      -- rows may be left when the limit was reached: then the next call
+      -- resumes at the first stale id
+      proxima (sessao) AS (
+        SELECT CASE WHEN (SELECT pg_catalog.count(*) FROM removidas) >= $3
+                    THEN (SELECT e.sessao FROM encerradas e ORDER BY e.n LIMIT 1)
+                    ELSE (SELECT ids.sessao FROM ids WHERE ids.n = $2 + 1) END)
+      UPDATE karvo.limpeza_sessao l SET proxima = p.sessao
+        FROM proxima p
+       WHERE $4 AND l.tabela = $5 AND l.proxima IS DISTINCT FROM p.sessao$q$, v_tabela)
+      USING coalesce(v_inicio, ''), c_ids, c_linhas, v_guarda, v_tabela;
   END LOOP;
 END
 $$;
