@@ -12,7 +12,10 @@
 #   purge    the first write of a new session right after other sessions wrote
 #            10 000 scratch rows each (alive) and right after they ended,
 #            against the same write with no other session's rows (the median
-#            of five new sessions), in each round from an empty list
+#            of the round's 16 such writes, most of them beside the timed ones
+#            in a copy of the database), in each round from an empty list; it
+#            starts once the load has fallen under 1 and prints the highest
+#            load it saw
 #   CONSUMO_BENCH_PARTS   the parts to run (default "memory codes purge")
 set -euo pipefail
 parts=" ${CONSUMO_BENCH_PARTS:-memory codes purge} "
@@ -85,58 +88,102 @@ echo "codes: code $one on 10000 lines against one line (last round ${t1}s / ${tn
 echo "codes: the roots on 10000 lines against no list (last round ${ta}s / ${tr}s): ratio $(mmm "${ratios_all[@]}")"
 fi
 
-# The first write of a new session, timed on the server's clock by psql.
+# The first write of a new session in database $1, timed by psql (the
+# statement's round trip); with "rollback" as $2 it is rolled back, so that it
+# leaves no row of its own for the next one to find.
 first_write() {
-  psql -X -At -d consumo_bench <<'SQL' | awk '/^Time:/ {print $2}'
-\timing on
-INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1);
-SQL
+  {
+    if [ "${2:-}" = rollback ]; then echo 'BEGIN;'; fi
+    echo '\timing on'
+    echo 'INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1);'
+    echo '\timing off'
+    if [ "${2:-}" = rollback ]; then echo 'ROLLBACK;'; fi
+  } | psql -X -At -d "$1" | awk '/^Time:/ {print $2}'
 }
 if wants purge; then
 sessions=${CONSUMO_BENCH_SESSIONS:-100}
-# five new sessions' first writes, one a line
-first_writes() { for _ in 1 2 3 4 5; do first_write; done | sort -g; }
-# the number of line $1 of the lines read
+# The peer, the same write with no other session's rows: new sessions' first
+# writes, rolled back, in the benchmark's database before the others write, and
+# in a copy of it that no other session writes, one right before each timed
+# write, so that the peer sees the machine as the timed write does.
+twin=consumo_bench_par
+psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $twin" -c "CREATE DATABASE $twin TEMPLATE consumo_bench"
+# the number of line $1 of the lines read; the median of the numbers read
 nth() { sed -n "$1p"; }
+median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 ratio() { echo "$1 / $2" | bc -l; }
+# a write in the twin (kept in $out/peer) and then one timed in the benchmark's
+# database; five of these print the five timed ones, sorted
+timed_write() { first_write "$twin" rollback >>"$out/peer"; first_write consumo_bench; }
+timed_writes() { for _ in 1 2 3 4 5; do timed_write; done | sort -g; }
 # shared buffers (hit + read) a new session's first write touches, the statement
 # and what its default runs, planning apart: the work, whatever the load
 first_write_buffers() {
-  psql -X -At -d consumo_bench -c "EXPLAIN (ANALYZE, BUFFERS, COSTS OFF, TIMING OFF) INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1)" |
+  local explain="EXPLAIN (ANALYZE, BUFFERS, COSTS OFF, TIMING OFF) INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1)"
+  if [ "${1:-}" = rollback ]; then psql -X -At -d consumo_bench -c "BEGIN" -c "$explain" -c "ROLLBACK"
+  else psql -X -At -d consumo_bench -c "$explain"; fi |
     awk '/Buffers:/ { n = 0; for (i = 1; i <= NF; i++) if ($i ~ /^(hit|read)=/) { split($i, kv, "="); n += kv[2] } print n; exit }'
 }
 backends() { psql -X -At -d consumo_bench -c "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'consumo_bench_holder'"; }
-first_write >/dev/null   # not counted: the server's caches
-live_med=(); live_max=(); ended_med=(); ended_max=(); ended_first=(); alone_ms=(); buffers=()
+# the 1-minute load, the highest seen kept in load_max
+load_max=0
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+note_load() { load_max=$(printf '%s\n%s\n' "$load_max" "$(load_now)" | sort -g | tail -1); }
+# the data set's generation keeps the cores busy: the part starts when the load
+# has fallen under 1 (within ten minutes)
+for _ in $(seq 120); do awk '{ exit !($1 < 1.0) }' /proc/loadavg && break; sleep 5; done
+load_start=$(load_now); note_load
+first_write consumo_bench rollback >/dev/null; first_write "$twin" rollback >/dev/null   # not counted: the caches
+live_med=(); live_max=(); ended_med=(); ended_max=(); ended_first=(); peers=(); peer_max=(); twin_ratio=(); buffers=()
 for _ in 1 2 3; do
-  # each round from an empty list, its peer measured first
+  # each round from an empty list
   psql -X -q -d consumo_bench -c "TRUNCATE karvo.clausula_in_sessao, karvo.karvo_session_sessao"
-  alone=$(first_writes | nth 3); alone_ms+=("$alone"); b_alone=$(first_write_buffers)
-  holders=()
-  for _ in $(seq 1 "$sessions"); do
+  : >"$out/peer"
+  for _ in 1 2 3 4 5; do first_write consumo_bench rollback; done >"$out/before"
+  b_alone=$(first_write_buffers rollback)
+  # the others write one at a time, so that their writing does not load the
+  # machine the timed writes run on; each holds its session open afterwards
+  holders=(); rm -f "$out"/written.*
+  for i in $(seq 1 "$sessions"); do
     PGAPPNAME=consumo_bench_holder psql -X -q -d consumo_bench \
       -c "INSERT INTO karvo.clausula_in (chave, numero) SELECT 1, g FROM generate_series(1, 10000) g" \
-      -c "SELECT pg_sleep(3600)" >/dev/null 2>&1 &
+      -c "\\! : > $out/written.$i" -c "SELECT pg_sleep(3600)" >/dev/null 2>&1 &
     holders+=($!)
+    until [ -e "$out/written.$i" ]; do
+      kill -0 "${holders[-1]}" 2>/dev/null || { echo "error: another session's write failed" >&2; exit 1; }
+      sleep 0.02
+    done
   done
-  until [ "$(psql -X -At -d consumo_bench -c "SELECT count(DISTINCT sessao) FROM karvo.clausula_in_sessao")" -ge "$sessions" ]; do
-    sleep 0.2
-  done
+  note_load
+  [ "$(psql -X -At -d consumo_bench -c "SELECT count(DISTINCT sessao) FROM karvo.clausula_in_sessao")" -ge "$sessions" ] \
+    || { echo "error: the other sessions' rows are missing" >&2; exit 1; }
   # right after the others wrote, with them alive
-  w=$(first_writes); live_med+=("$(ratio "$(nth 3 <<<"$w")" "$alone")"); live_max+=("$(ratio "$(nth 5 <<<"$w")" "$alone")")
+  w=$(timed_writes)
   b_live=$(first_write_buffers)
+  live_w=$w
+  # they end: their backends and their programs gone
   psql -X -q -At -d consumo_bench -c "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'consumo_bench_holder'" >/dev/null
   until [ "$(backends)" -eq 0 ]; do sleep 0.1; done
-  # right after they ended: the very first write, then five more
-  ended_first+=("$(ratio "$(first_write)" "$alone")")
-  b_ended=$(first_write_buffers)
-  w=$(first_writes); ended_med+=("$(ratio "$(nth 3 <<<"$w")" "$alone")"); ended_max+=("$(ratio "$(nth 5 <<<"$w")" "$alone")")
-  buffers+=("$b_alone/$b_live/$b_ended")
   for p in "${holders[@]}"; do wait "$p" 2>/dev/null || true; done
   holders=()
+  note_load
+  # right after they ended: the very first write, then five more
+  first=$(timed_write)
+  b_ended=$(first_write_buffers)
+  w2=$(timed_writes)
+  note_load
+  peer=$(cat "$out/before" "$out/peer" | median); peers+=("$peer")
+  peer_max+=("$(ratio "$(cat "$out/before" "$out/peer" | sort -g | tail -1)" "$peer")")
+  twin_ratio+=("$(ratio "$(median <"$out/peer")" "$(median <"$out/before")")")
+  live_med+=("$(ratio "$(nth 3 <<<"$live_w")" "$peer")"); live_max+=("$(ratio "$(nth 5 <<<"$live_w")" "$peer")")
+  ended_first+=("$(ratio "$first" "$peer")")
+  ended_med+=("$(ratio "$(nth 3 <<<"$w2")" "$peer")"); ended_max+=("$(ratio "$(nth 5 <<<"$w2")" "$peer")")
+  buffers+=("$b_alone/$b_live/$b_ended")
 done
 left=$(psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao")
-echo "purge: first write alone (median of five new sessions, ms per round): ${alone_ms[*]}"
+echo "purge: first write alone, the peer (median of the round's 16: five before the others write, one in the twin before each timed write), ms per round: ${peers[*]}"
+echo "purge: the peer's own slowest of 16 / its median: $(mmm "${peer_max[@]}")"
+echo "purge: the peer in the twin during the round / the peer before the others wrote (medians): $(mmm "${twin_ratio[@]}")"
 echo "purge: $sessions live sessions of 10000 rows each just written, median of five first writes / alone: $(mmm "${live_med[@]}")"
 echo "purge: the same, slowest of the five / alone: $(mmm "${live_max[@]}")"
 echo "purge: just after they ended, the very first write / alone: $(mmm "${ended_first[@]}")"
@@ -144,5 +191,7 @@ echo "purge: just after they ended, median of the next five / alone: $(mmm "${en
 echo "purge: the same, slowest of the five / alone: $(mmm "${ended_max[@]}")"
 echo "purge: shared buffers of one first write per round, alone / others alive / just after they ended: ${buffers[*]}"
 echo "purge: stale rows left after the last round: $left"
+note_load
+echo "purge: load (1 minute) at the start $load_start, highest seen $load_max, at the end $(load_now)"
 machine
 fi
