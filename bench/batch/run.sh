@@ -16,6 +16,9 @@
 #            in a copy of the database), in each round from an empty list; it
 #            starts once the load has fallen under 1 and prints the highest
 #            load it saw
+#   drain    with purge: after its last round, first writes of new sessions
+#            until none of the others' rows is left, each against the same
+#            write alone beside it
 #   CONSUMO_BENCH_PARTS   the parts to run (default "memory codes purge")
 set -euo pipefail
 parts=" ${CONSUMO_BENCH_PARTS:-memory codes purge} "
@@ -181,6 +184,32 @@ for _ in 1 2 3; do
   buffers+=("$b_alone/$b_live/$b_ended")
 done
 left=$(psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao")
+if wants drain; then
+  # after the last round, first writes of new sessions (each right after one in
+  # the twin, rolled back) until none of the others' rows is left; these write
+  # the number 0, which the others never wrote
+  insert="INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 0);"
+  batch() {
+    for _ in $(seq 500); do
+      printf '\\connect %s\nBEGIN;\n\\timing on\n%s\n\\timing off\nROLLBACK;\n' "$twin" "$insert"
+      printf '\\connect consumo_bench\n\\timing on\n%s\n\\timing off\n' "$insert"
+    done
+  }
+  others_left() { psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao WHERE numero <> 0"; }
+  : >"$out/drain"; : >"$out/drain_peer"
+  while [ "$(others_left)" -gt 0 ]; do
+    # a line a pair, twin first: each against the median of the batch's twin writes
+    batch | psql -X -At -d consumo_bench 2>&1 | awk '/^Time:/ {print $2}' | paste - - >"$out/pairs"
+    p=$(cut -f1 "$out/pairs" | median)
+    awk -v p="$p" '{print $2 / p}' "$out/pairs" >>"$out/drain"
+    awk -v p="$p" '{print $1 / p}' "$out/pairs" >>"$out/drain_peer"
+    note_load
+  done
+  # median, 99th percentile, slowest and how many above 2 of the ratios read
+  spread() { sort -g | awk '{v[NR]=$1} $1 > 2 {k++} END {printf "median %.2f, 99th percentile %.2f, slowest %.2f (%d above 2)", v[int((NR+1)/2)], v[int(NR*0.99)], v[NR], k}'; }
+  drain="purge: draining what the last round left took $(wc -l <"$out/drain") first writes, each against the median of the 500 alone beside its own: $(spread <"$out/drain"); the writes alone against the same: $(spread <"$out/drain_peer")"
+  left=$(psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao")
+fi
 echo "purge: first write alone, the peer (median of the round's 16: five before the others write, one in the twin before each timed write), ms per round: ${peers[*]}"
 echo "purge: the peer's own slowest of 16 / its median: $(mmm "${peer_max[@]}")"
 echo "purge: the peer in the twin during the round / the peer before the others wrote (medians): $(mmm "${twin_ratio[@]}")"
@@ -190,7 +219,8 @@ echo "purge: just after they ended, the very first write / alone: $(mmm "${ended
 echo "purge: just after they ended, median of the next five / alone: $(mmm "${ended_med[@]}")"
 echo "purge: the same, slowest of the five / alone: $(mmm "${ended_max[@]}")"
 echo "purge: shared buffers of one first write per round, alone / others alive / just after they ended: ${buffers[*]}"
-echo "purge: stale rows left after the last round: $left"
+if wants drain; then echo "$drain"; fi
+echo "purge: stale rows left after the last round$(wants drain && echo " and the drain"): $left"
 note_load
 echo "purge: load (1 minute) at the start $load_start, highest seen $load_max, at the end $(load_now)"
 machine
