@@ -61,7 +61,7 @@ INSERT INTO karvo.limpeza_sessao (tabela) VALUES ('clausula_in_sessao'), ('karvo
   ON CONFLICT (tabela) DO NOTHING;
 
 -- Removes rows of sessions that have ended, a bounded share per call: of each
--- table it checks at most 20 session ids, resuming where the last call stopped
+-- table it checks at most 10 session ids, resuming where the last call stopped
 -- and going round, and removes at most 100 rows, so a first write pays a small
 -- fixed share whatever other sessions hold or left, and later first writes take
 -- the rest; while an ended session still has rows, the next call resumes at it.
@@ -83,7 +83,7 @@ RETURNS void LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_
 DECLARE
   -- ids checked and rows removed per table and call: together well under what
   -- a first write costs alone
-  c_ids    CONSTANT pg_catalog.int4 := 20;
+  c_ids    CONSTANT pg_catalog.int4 := 10;
   c_linhas CONSTANT pg_catalog.int4 := 100;
   v_tabela pg_catalog.text;
   v_inicio pg_catalog.text;
@@ -127,8 +127,8 @@ BEGIN
         SELECT i.sessao, i.n FROM do_inicio i WHERE i.sessao IS NOT NULL),
       -- the server's backends read once, not once for each id
       vivas AS MATERIALIZED (
-        SELECT a.pid, karvo.id_sessao(a.pid, a.backend_start) AS sessao
-          FROM pg_catalog.pg_stat_get_activity(NULL) a),
+        SELECT pg_catalog.pg_stat_get_backend_pid(b) AS pid, pg_catalog.pg_stat_get_backend_start(b) AS inicio
+          FROM pg_catalog.pg_stat_get_backend_idset() b),
       candidatas AS (
         SELECT ids.sessao, ids.n,
                CASE WHEN ids.sessao OPERATOR(pg_catalog.~) '^[0-9]{1,9}\.[0-9]{1,18}$'
@@ -140,7 +140,8 @@ BEGIN
           FROM candidatas c
          WHERE c.pid IS NOT NULL
            AND NOT EXISTS (SELECT 1 FROM vivas v
-                            WHERE v.pid = c.pid AND (v.sessao IS NULL OR v.sessao = c.sessao))),
+                            WHERE v.pid = c.pid
+                              AND (v.inicio IS NULL OR karvo.id_sessao(v.pid, v.inicio) = c.sessao))),
       removidas AS (
         DELETE FROM karvo.%1$I s
          WHERE s.ctid = ANY (ARRAY(SELECT x.ctid FROM karvo.%1$I x

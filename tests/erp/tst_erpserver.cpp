@@ -382,18 +382,18 @@ void TestErpServer::purgeTakesABoundedShareAndNeverWaits()
     TestDatabase::exec(c.get(), QString::fromLatin1(kScratchList.clear));
 }
 
-// Each first write checks at most 20 session ids of each table, from where the
-// last one stopped, and goes round: of 45 ended sessions the first write takes
-// the first 20, the next one the next 20, and the third the last 5 and, going
+// Each first write checks at most 10 session ids of each table, from where the
+// last one stopped, and goes round: of 25 ended sessions the first write takes
+// the first 10, the next one the next 10, and the third the last 5 and, going
 // round, an ended session's row written behind the place meanwhile.
 void TestErpServer::purgeChecksABoundedShareOfIdsAndGoesRound()
 {
     startPurgeFromNothing();
-    // ids 12345678.1001 to .1045: a pid no system gives, in index order
+    // ids 12345678.1001 to .1025: a pid no system gives, in index order
     m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
-                              "SELECT '12345678.' || g, 1, 96 FROM generate_series(1001, 1045) g; "
+                              "SELECT '12345678.' || g, 1, 96 FROM generate_series(1001, 1025) g; "
                               "INSERT INTO karvo.karvo_session_sessao (sessao, name, n_value) "
-                              "SELECT '12345678.' || g, '*BDE*X', 96 FROM generate_series(1001, 1045) g"));
+                              "SELECT '12345678.' || g, '*BDE*X', 96 FROM generate_series(1001, 1025) g"));
     const auto left = [this](const char *table) {
         return m_db->scalar(QStringLiteral("SELECT coalesce(min(split_part(sessao, '.', 2)) || '-' || "
                                            "max(split_part(sessao, '.', 2)) || ':' || count(*), '') "
@@ -405,11 +405,11 @@ void TestErpServer::purgeChecksABoundedShareOfIdsAndGoesRound()
         write(sessions.back().get(), kScratchList, "1");
     };
     firstWrite();
-    QCOMPARE(left("clausula_in_sessao"), QStringLiteral("1021-1045:25"));
-    QCOMPARE(left("karvo_session_sessao"), QStringLiteral("1021-1045:25"));
+    QCOMPARE(left("clausula_in_sessao"), QStringLiteral("1011-1025:15"));
+    QCOMPARE(left("karvo_session_sessao"), QStringLiteral("1011-1025:15"));
     firstWrite();
-    QCOMPARE(left("clausula_in_sessao"), QStringLiteral("1041-1045:5"));
-    QCOMPARE(left("karvo_session_sessao"), QStringLiteral("1041-1045:5"));
+    QCOMPARE(left("clausula_in_sessao"), QStringLiteral("1021-1025:5"));
+    QCOMPARE(left("karvo_session_sessao"), QStringLiteral("1021-1025:5"));
     m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) VALUES ('12345678.1000', 1, 96)"));
     firstWrite();
     QCOMPARE(left("clausula_in_sessao"), QString());
@@ -421,7 +421,7 @@ void TestErpServer::purgeChecksABoundedShareOfIdsAndGoesRound()
 
 // An ended session with more rows than one call removes keeps the walk at it:
 // the next first writes go on with its rows instead of going round the ids of
-// others first (60 here, of a form no purge removes).
+// others first (60 here, of a form no purge removes, six calls' worth).
 void TestErpServer::purgeStaysAtAnIdUntilItsRowsAreGone()
 {
     startPurgeFromNothing();
