@@ -116,9 +116,9 @@ nth() { sed -n "$1p"; }
 median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 ratio() { echo "$1 / $2" | bc -l; }
 # a write in the twin (kept in $out/peer) and then one timed in the benchmark's
-# database; five of these print the five timed ones, sorted
+# database; five of these print the five timed ones in their order
 timed_write() { first_write "$twin" rollback >>"$out/peer"; first_write consumo_bench; }
-timed_writes() { for _ in 1 2 3 4 5; do timed_write; done | sort -g; }
+timed_writes() { for _ in 1 2 3 4 5; do timed_write; done; }
 # shared buffers (hit + read) a new session's first write touches, the statement
 # and what its default runs, planning apart: the work, whatever the load
 first_write_buffers() {
@@ -137,8 +137,8 @@ note_load() { load_max=$(printf '%s\n%s\n' "$load_max" "$(load_now)" | sort -g |
 for _ in $(seq 120); do awk '{ exit !($1 < 1.0) }' /proc/loadavg && break; sleep 5; done
 load_start=$(load_now); note_load
 first_write consumo_bench rollback >/dev/null; first_write "$twin" rollback >/dev/null   # not counted: the caches
-live_med=(); live_max=(); ended_med=(); ended_max=(); ended_first=(); peers=(); peer_max=(); twin_ratio=(); buffers=()
-for _ in 1 2 3; do
+live_med=(); live_max=(); ended_med=(); ended_max=(); ended_first=(); peers=(); peer_max=(); twin_ratio=(); buffers=(); raw=()
+for round in 1 2 3; do
   # each round from an empty list
   psql -X -q -d consumo_bench -c "TRUNCATE karvo.clausula_in_sessao, karvo.karvo_session_sessao"
   : >"$out/peer"
@@ -178,13 +178,16 @@ for _ in 1 2 3; do
   peer=$(cat "$out/before" "$out/peer" | median); peers+=("$peer")
   peer_max+=("$(ratio "$(cat "$out/before" "$out/peer" | sort -g | tail -1)" "$peer")")
   twin_ratio+=("$(ratio "$(median <"$out/peer")" "$(median <"$out/before")")")
-  live_med+=("$(ratio "$(nth 3 <<<"$live_w")" "$peer")"); live_max+=("$(ratio "$(nth 5 <<<"$live_w")" "$peer")")
+  live_med+=("$(ratio "$(sort -g <<<"$live_w" | nth 3)" "$peer")"); live_max+=("$(ratio "$(sort -g <<<"$live_w" | nth 5)" "$peer")")
   ended_first+=("$(ratio "$first" "$peer")")
-  ended_med+=("$(ratio "$(nth 3 <<<"$w2")" "$peer")"); ended_max+=("$(ratio "$(nth 5 <<<"$w2")" "$peer")")
+  ended_med+=("$(ratio "$(sort -g <<<"$w2" | nth 3)" "$peer")"); ended_max+=("$(ratio "$(sort -g <<<"$w2" | nth 5)" "$peer")")
+  raw+=("purge: round $round, ms in their order: alone before $(echo $(cat "$out/before")), in the twin $(echo $(cat "$out/peer")); others alive $(echo $live_w); just ended $first, then $(echo $w2)")
   buffers+=("$b_alone/$b_live/$b_ended")
 done
 left=$(psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao")
+note_load; load_rounds=$load_max
 if wants drain; then
+  load_max=0
   # after the last round, first writes of new sessions (each right after one in
   # the twin, rolled back) until none of the others' rows is left; these write
   # the number 0, which the others never wrote
@@ -207,7 +210,7 @@ if wants drain; then
   done
   # median, 99th percentile, slowest and how many above 2 of the ratios read
   spread() { sort -g | awk '{v[NR]=$1} $1 > 2 {k++} END {printf "median %.2f, 99th percentile %.2f, slowest %.2f (%d above 2)", v[int((NR+1)/2)], v[int(NR*0.99)], v[NR], k}'; }
-  drain="purge: draining what the last round left took $(wc -l <"$out/drain") first writes, each against the median of the 500 alone beside its own: $(spread <"$out/drain"); the writes alone against the same: $(spread <"$out/drain_peer")"
+  drain="purge: draining what the last round left took $(wc -l <"$out/drain") first writes, each against the median of the 500 alone beside its own: $(spread <"$out/drain"); the writes alone against the same: $(spread <"$out/drain_peer"); highest load in the drain $load_max"
   left=$(psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao")
 fi
 echo "purge: first write alone, the peer (median of the round's 16: five before the others write, one in the twin before each timed write), ms per round: ${peers[*]}"
@@ -219,9 +222,10 @@ echo "purge: just after they ended, the very first write / alone: $(mmm "${ended
 echo "purge: just after they ended, median of the next five / alone: $(mmm "${ended_med[@]}")"
 echo "purge: the same, slowest of the five / alone: $(mmm "${ended_max[@]}")"
 echo "purge: shared buffers of one first write per round, alone / others alive / just after they ended: ${buffers[*]}"
+printf '%s\n' "${raw[@]}"
+echo "purge: autovacuum runs on the scratch table during the part, vacuum / analyze: $(psql -X -At -F ' / ' -d consumo_bench -c "SELECT autovacuum_count, autoanalyze_count FROM pg_stat_user_tables WHERE relid = 'karvo.clausula_in_sessao'::regclass")"
 if wants drain; then echo "$drain"; fi
 echo "purge: stale rows left after the last round$(wants drain && echo " and the drain"): $left"
-note_load
-echo "purge: load (1 minute) at the start $load_start, highest seen $load_max, at the end $(load_now)"
+echo "purge: load (1 minute) at the start $load_start, highest seen in the rounds $load_rounds, at the end $(load_now)"
 machine
 fi
