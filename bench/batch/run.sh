@@ -12,7 +12,13 @@
 #   purge    the first write of a new session right after other sessions wrote
 #            10 000 scratch rows each (alive) and right after they ended,
 #            against the same write with no other session's rows (the median
-#            of five new sessions), in each round from an empty list
+#            of the round's 16 such writes, most of them beside the timed ones
+#            in a copy of the database), in each round from an empty list; it
+#            starts once the load has fallen under 1 and prints the highest
+#            load it saw
+#   drain    with purge: after its last round, first writes of new sessions
+#            until none of the others' rows is left, each against the same
+#            write alone beside it
 #   CONSUMO_BENCH_PARTS   the parts to run (default "memory codes purge")
 set -euo pipefail
 parts=" ${CONSUMO_BENCH_PARTS:-memory codes purge} "
@@ -85,64 +91,141 @@ echo "codes: code $one on 10000 lines against one line (last round ${t1}s / ${tn
 echo "codes: the roots on 10000 lines against no list (last round ${ta}s / ${tr}s): ratio $(mmm "${ratios_all[@]}")"
 fi
 
-# The first write of a new session, timed on the server's clock by psql.
+# The first write of a new session in database $1, timed by psql (the
+# statement's round trip); with "rollback" as $2 it is rolled back, so that it
+# leaves no row of its own for the next one to find.
 first_write() {
-  psql -X -At -d consumo_bench <<'SQL' | awk '/^Time:/ {print $2}'
-\timing on
-INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1);
-SQL
+  {
+    if [ "${2:-}" = rollback ]; then echo 'BEGIN;'; fi
+    echo '\timing on'
+    echo 'INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1);'
+    echo '\timing off'
+    if [ "${2:-}" = rollback ]; then echo 'ROLLBACK;'; fi
+  } | psql -X -At -d "$1" | awk '/^Time:/ {print $2}'
 }
 if wants purge; then
 sessions=${CONSUMO_BENCH_SESSIONS:-100}
-# five new sessions' first writes, one a line
-first_writes() { for _ in 1 2 3 4 5; do first_write; done | sort -g; }
-# the number of line $1 of the lines read
+# The peer, the same write with no other session's rows: new sessions' first
+# writes, rolled back, in the benchmark's database before the others write, and
+# in a copy of it that no other session writes, one right before each timed
+# write, so that the peer sees the machine as the timed write does.
+twin=consumo_bench_par
+psql -X -q -d postgres -c "DROP DATABASE IF EXISTS $twin" -c "CREATE DATABASE $twin TEMPLATE consumo_bench"
+# the number of line $1 of the lines read; the median of the numbers read
 nth() { sed -n "$1p"; }
+median() { sort -g | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 ratio() { echo "$1 / $2" | bc -l; }
+# a write in the twin (kept in $out/peer) and then one timed in the benchmark's
+# database; five of these print the five timed ones in their order
+timed_write() { first_write "$twin" rollback >>"$out/peer"; first_write consumo_bench; }
+timed_writes() { for _ in 1 2 3 4 5; do timed_write; done; }
 # shared buffers (hit + read) a new session's first write touches, the statement
 # and what its default runs, planning apart: the work, whatever the load
 first_write_buffers() {
-  psql -X -At -d consumo_bench -c "EXPLAIN (ANALYZE, BUFFERS, COSTS OFF, TIMING OFF) INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1)" |
+  local explain="EXPLAIN (ANALYZE, BUFFERS, COSTS OFF, TIMING OFF) INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 1)"
+  if [ "${1:-}" = rollback ]; then psql -X -At -d consumo_bench -c "BEGIN" -c "$explain" -c "ROLLBACK"
+  else psql -X -At -d consumo_bench -c "$explain"; fi |
     awk '/Buffers:/ { n = 0; for (i = 1; i <= NF; i++) if ($i ~ /^(hit|read)=/) { split($i, kv, "="); n += kv[2] } print n; exit }'
 }
 backends() { psql -X -At -d consumo_bench -c "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'consumo_bench_holder'"; }
-first_write >/dev/null   # not counted: the server's caches
-live_med=(); live_max=(); ended_med=(); ended_max=(); ended_first=(); alone_ms=(); buffers=()
-for _ in 1 2 3; do
-  # each round from an empty list, its peer measured first
+# the 1-minute load, the highest seen kept in load_max
+load_max=0
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+note_load() { load_max=$(printf '%s\n%s\n' "$load_max" "$(load_now)" | sort -g | tail -1); }
+# the data set's generation keeps the cores busy: the part starts when the load
+# has fallen under 1 (within ten minutes)
+for _ in $(seq 120); do awk '{ exit !($1 < 1.0) }' /proc/loadavg && break; sleep 5; done
+load_start=$(load_now); note_load
+first_write consumo_bench rollback >/dev/null; first_write "$twin" rollback >/dev/null   # not counted: the caches
+live_med=(); live_max=(); ended_med=(); ended_max=(); ended_first=(); peers=(); peer_max=(); twin_ratio=(); buffers=(); raw=()
+for round in 1 2 3; do
+  # each round from an empty list
   psql -X -q -d consumo_bench -c "TRUNCATE karvo.clausula_in_sessao, karvo.karvo_session_sessao"
-  alone=$(first_writes | nth 3); alone_ms+=("$alone"); b_alone=$(first_write_buffers)
-  holders=()
-  for _ in $(seq 1 "$sessions"); do
+  : >"$out/peer"
+  for _ in 1 2 3 4 5; do first_write consumo_bench rollback; done >"$out/before"
+  b_alone=$(first_write_buffers rollback)
+  # the others write one at a time, so that their writing does not load the
+  # machine the timed writes run on; each holds its session open afterwards
+  holders=(); rm -f "$out"/written.*
+  for i in $(seq 1 "$sessions"); do
     PGAPPNAME=consumo_bench_holder psql -X -q -d consumo_bench \
       -c "INSERT INTO karvo.clausula_in (chave, numero) SELECT 1, g FROM generate_series(1, 10000) g" \
-      -c "SELECT pg_sleep(3600)" >/dev/null 2>&1 &
+      -c "\\! : > $out/written.$i" -c "SELECT pg_sleep(3600)" >/dev/null 2>&1 &
     holders+=($!)
+    until [ -e "$out/written.$i" ]; do
+      kill -0 "${holders[-1]}" 2>/dev/null || { echo "error: another session's write failed" >&2; exit 1; }
+      sleep 0.02
+    done
   done
-  until [ "$(psql -X -At -d consumo_bench -c "SELECT count(DISTINCT sessao) FROM karvo.clausula_in_sessao")" -ge "$sessions" ]; do
-    sleep 0.2
-  done
+  note_load
+  [ "$(psql -X -At -d consumo_bench -c "SELECT count(DISTINCT sessao) FROM karvo.clausula_in_sessao")" -ge "$sessions" ] \
+    || { echo "error: the other sessions' rows are missing" >&2; exit 1; }
   # right after the others wrote, with them alive
-  w=$(first_writes); live_med+=("$(ratio "$(nth 3 <<<"$w")" "$alone")"); live_max+=("$(ratio "$(nth 5 <<<"$w")" "$alone")")
+  w=$(timed_writes)
   b_live=$(first_write_buffers)
+  live_w=$w
+  # they end: their backends and their programs gone
   psql -X -q -At -d consumo_bench -c "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'consumo_bench_holder'" >/dev/null
   until [ "$(backends)" -eq 0 ]; do sleep 0.1; done
-  # right after they ended: the very first write, then five more
-  ended_first+=("$(ratio "$(first_write)" "$alone")")
-  b_ended=$(first_write_buffers)
-  w=$(first_writes); ended_med+=("$(ratio "$(nth 3 <<<"$w")" "$alone")"); ended_max+=("$(ratio "$(nth 5 <<<"$w")" "$alone")")
-  buffers+=("$b_alone/$b_live/$b_ended")
   for p in "${holders[@]}"; do wait "$p" 2>/dev/null || true; done
   holders=()
+  note_load
+  # right after they ended: the very first write, then five more
+  first=$(timed_write)
+  b_ended=$(first_write_buffers)
+  w2=$(timed_writes)
+  note_load
+  peer=$(cat "$out/before" "$out/peer" | median); peers+=("$peer")
+  peer_max+=("$(ratio "$(cat "$out/before" "$out/peer" | sort -g | tail -1)" "$peer")")
+  twin_ratio+=("$(ratio "$(median <"$out/peer")" "$(median <"$out/before")")")
+  live_med+=("$(ratio "$(sort -g <<<"$live_w" | nth 3)" "$peer")"); live_max+=("$(ratio "$(sort -g <<<"$live_w" | nth 5)" "$peer")")
+  ended_first+=("$(ratio "$first" "$peer")")
+  ended_med+=("$(ratio "$(sort -g <<<"$w2" | nth 3)" "$peer")"); ended_max+=("$(ratio "$(sort -g <<<"$w2" | nth 5)" "$peer")")
+  raw+=("purge: round $round, ms in their order: alone before $(echo $(cat "$out/before")), in the twin $(echo $(cat "$out/peer")); others alive $(echo $live_w); just ended $first, then $(echo $w2)")
+  buffers+=("$b_alone/$b_live/$b_ended")
 done
 left=$(psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao")
-echo "purge: first write alone (median of five new sessions, ms per round): ${alone_ms[*]}"
+note_load; load_rounds=$load_max
+if wants drain; then
+  load_max=0
+  # after the last round, first writes of new sessions (each right after one in
+  # the twin, rolled back) until none of the others' rows is left; these write
+  # the number 0, which the others never wrote
+  insert="INSERT INTO karvo.clausula_in (chave, numero) VALUES (1, 0);"
+  batch() {
+    for _ in $(seq 500); do
+      printf '\\connect %s\nBEGIN;\n\\timing on\n%s\n\\timing off\nROLLBACK;\n' "$twin" "$insert"
+      printf '\\connect consumo_bench\n\\timing on\n%s\n\\timing off\n' "$insert"
+    done
+  }
+  others_left() { psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao WHERE numero <> 0"; }
+  : >"$out/drain"; : >"$out/drain_peer"
+  while [ "$(others_left)" -gt 0 ]; do
+    # a line a pair, twin first: each against the median of the batch's twin writes
+    batch | psql -X -At -d consumo_bench 2>&1 | awk '/^Time:/ {print $2}' | paste - - >"$out/pairs"
+    p=$(cut -f1 "$out/pairs" | median)
+    awk -v p="$p" '{print $2 / p}' "$out/pairs" >>"$out/drain"
+    awk -v p="$p" '{print $1 / p}' "$out/pairs" >>"$out/drain_peer"
+    note_load
+  done
+  # median, 99th percentile, slowest and how many above 2 of the ratios read
+  spread() { sort -g | awk '{v[NR]=$1} $1 > 2 {k++} END {printf "median %.2f, 99th percentile %.2f, slowest %.2f (%d above 2)", v[int((NR+1)/2)], v[int(NR*0.99)], v[NR], k}'; }
+  drain="purge: draining what the last round left took $(wc -l <"$out/drain") first writes, each against the median of the 500 alone beside its own: $(spread <"$out/drain"); the writes alone against the same: $(spread <"$out/drain_peer"); highest load in the drain $load_max"
+  left=$(psql -X -At -d consumo_bench -c "SELECT count(*) FROM karvo.clausula_in_sessao")
+fi
+echo "purge: first write alone, the peer (median of the round's 16: five before the others write, one in the twin before each timed write), ms per round: ${peers[*]}"
+echo "purge: the peer's own slowest of 16 / its median: $(mmm "${peer_max[@]}")"
+echo "purge: the peer in the twin during the round / the peer before the others wrote (medians): $(mmm "${twin_ratio[@]}")"
 echo "purge: $sessions live sessions of 10000 rows each just written, median of five first writes / alone: $(mmm "${live_med[@]}")"
 echo "purge: the same, slowest of the five / alone: $(mmm "${live_max[@]}")"
 echo "purge: just after they ended, the very first write / alone: $(mmm "${ended_first[@]}")"
 echo "purge: just after they ended, median of the next five / alone: $(mmm "${ended_med[@]}")"
 echo "purge: the same, slowest of the five / alone: $(mmm "${ended_max[@]}")"
 echo "purge: shared buffers of one first write per round, alone / others alive / just after they ended: ${buffers[*]}"
-echo "purge: stale rows left after the last round: $left"
+printf '%s\n' "${raw[@]}"
+echo "purge: autovacuum runs on the scratch table during the part, vacuum / analyze: $(psql -X -At -F ' / ' -d consumo_bench -c "SELECT autovacuum_count, autoanalyze_count FROM pg_stat_user_tables WHERE relid = 'karvo.clausula_in_sessao'::regclass")"
+if wants drain; then echo "$drain"; fi
+echo "purge: stale rows left after the last round$(wants drain && echo " and the drain"): $left"
+echo "purge: load (1 minute) at the start $load_start, highest seen in the rounds $load_rounds, at the end $(load_now)"
 machine
 fi

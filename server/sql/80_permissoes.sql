@@ -6,7 +6,7 @@
 -- routines that write the running sums; the triggers run them with the owner's
 -- rights for whoever may write the purchase tables.
 
-REVOKE ALL ON karvo.karvo_session_sessao, karvo.clausula_in_sessao,
+REVOKE ALL ON karvo.karvo_session_sessao, karvo.clausula_in_sessao, karvo.limpeza_sessao,
               karvo_fis.inconsistencia_contabilizacao_sessao,
               karvo.karvo_session, karvo.clausula_in, karvo_fis.inconsistencia_contabilizacao,
               karvo_mat.custo_medio_acumulado, karvo_mat.custo_medio_pendente,

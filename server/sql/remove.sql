@@ -41,7 +41,7 @@ DROP INDEX IF EXISTS karvo_mat.item_entrada_ultima_ix, karvo_mat.item_entrada_ul
 ALTER TABLE karvo_mat.item_entrada DROP COLUMN IF EXISTS data_entrada, DROP COLUMN IF EXISTS codigo_empresa_nota;
 
 DROP VIEW IF EXISTS karvo.clausula_in, karvo.karvo_session, karvo_fis.inconsistencia_contabilizacao;
-DROP TABLE IF EXISTS karvo.clausula_in_sessao, karvo.karvo_session_sessao,
+DROP TABLE IF EXISTS karvo.clausula_in_sessao, karvo.karvo_session_sessao, karvo.limpeza_sessao,
   karvo_fis.inconsistencia_contabilizacao_sessao;
 DROP PROCEDURE IF EXISTS pkg_inconsistencia_contabil.grava_inconsistencia(),
   pkg_inconsistencia_contabil.zera_inconsistencia(), karvo.set_nls_parameters();

@@ -89,6 +89,10 @@ private slots:
     void purgeSkipsForeignIdsAndRemovesStaleOnes_data();
     void purgeSkipsForeignIdsAndRemovesStaleOnes();
     void purgeTakesABoundedShareAndNeverWaits();
+    void purgeChecksABoundedShareOfIdsAndGoesRound();
+    void purgeStaysAtAnIdUntilItsRowsAreGone();
+    void purgeWaitsForReadCommittedWrites_data();
+    void purgeWaitsForReadCommittedWrites();
     void scratchListTakesDatesAndTextUnderTheRole();
 
     void serverFunction_data();
@@ -113,6 +117,7 @@ private slots:
 
 private:
     PgConnPtr connectAsClient() const;
+    void startPurgeFromNothing() const;
 
     std::unique_ptr<TestDatabase> m_db;
 };
@@ -142,6 +147,13 @@ PgConnPtr TestErpServer::connectAsClient() const
 }
 
 void TestErpServer::cleanupTestCase() { m_db.reset(); }
+
+// No session rows at all, and the walk over the ids from the first one.
+void TestErpServer::startPurgeFromNothing() const
+{
+    m_db->exec(QStringLiteral("DELETE FROM karvo.clausula_in_sessao; DELETE FROM karvo.karvo_session_sessao; "
+                              "UPDATE karvo.limpeza_sessao SET proxima = NULL"));
+}
 
 void TestErpServer::rowsArePrivateToTheSession_data()
 {
@@ -216,6 +228,8 @@ void TestErpServer::sessionIdCannotBeTaken()
     QVERIFY(fails(client.get(), "SELECT count(*) FROM karvo.karvo_session_sessao"));
     QVERIFY(fails(client.get(), "DELETE FROM karvo.clausula_in_sessao"));
     QVERIFY(fails(client.get(), "INSERT INTO karvo.clausula_in (sessao, chave, numero) VALUES ('x', 1, 1)"));
+    // so is where the purge goes on, which would hold ended sessions' rows back
+    QVERIFY(fails(client.get(), "UPDATE karvo.limpeza_sessao SET proxima = NULL"));
     QCOMPARE(read(owner.get(), *table), QStringLiteral("10"));
     TestDatabase::exec(owner.get(), QString::fromLatin1(table->clear));
 }
@@ -320,17 +334,19 @@ void TestErpServer::purgeSkipsForeignIdsAndRemovesStaleOnes()
 }
 
 // Rows an ended session left are removed a bounded number at a time: each
-// session's first write takes at most 500 from each table, two sessions
-// purging at once share the rows without waiting for each other, and later
-// first writes take the rest. Both sessions are ERP users with no rights on
-// the tables behind the views.
+// session's first write takes at most 100 from each table, two sessions
+// purging at once share the rows without waiting for each other (nor for the
+// place of the walk that the other holds), and later first writes take the
+// rest. Both sessions are ERP users with no rights on the tables behind the
+// views.
 void TestErpServer::purgeTakesABoundedShareAndNeverWaits()
 {
+    startPurgeFromNothing();
     const QString stale = QStringLiteral("12345678.2");
     m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
-                              "SELECT '%1', 1, g FROM generate_series(1, 1250) g; "
+                              "SELECT '%1', 1, g FROM generate_series(1, 250) g; "
                               "INSERT INTO karvo.karvo_session_sessao (sessao, name, n_value) "
-                              "SELECT '%1', '*BDE*X', g FROM generate_series(1, 1250) g").arg(stale));
+                              "SELECT '%1', '*BDE*X', g FROM generate_series(1, 250) g").arg(stale));
     const QString left = QStringLiteral(
         "SELECT (SELECT count(*) FROM karvo.clausula_in_sessao WHERE sessao = '%1') || '/' || "
         "(SELECT count(*) FROM karvo.karvo_session_sessao WHERE sessao = '%1')").arg(stale);
@@ -339,15 +355,15 @@ void TestErpServer::purgeTakesABoundedShareAndNeverWaits()
     PgConnPtr a = connectAsClient();
     TestDatabase::exec(a.get(), QStringLiteral("BEGIN"));
     write(a.get(), kScratchList, "1");
-    QCOMPARE(m_db->scalar(left), QStringLiteral("1250/1250"));
+    QCOMPARE(m_db->scalar(left), QStringLiteral("250/250"));
     // B passes A's rows over instead of waiting (it would fail on the lock
     // timeout) and takes its own share of the others.
     PgConnPtr b = connectAsClient();
     TestDatabase::exec(b.get(), QStringLiteral("SET lock_timeout = '3s'"));
     write(b.get(), kSessionRows, "2");
-    QCOMPARE(m_db->scalar(left), QStringLiteral("750/750"));
+    QCOMPARE(m_db->scalar(left), QStringLiteral("150/150"));
     TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
-    QCOMPARE(m_db->scalar(left), QStringLiteral("250/250"));
+    QCOMPARE(m_db->scalar(left), QStringLiteral("50/50"));
 
     // A later session's first write takes the rest; every session still sees
     // exactly its own rows.
@@ -361,6 +377,106 @@ void TestErpServer::purgeTakesABoundedShareAndNeverWaits()
     TestDatabase::exec(a.get(), QString::fromLatin1(kScratchList.clear));
     TestDatabase::exec(b.get(), QString::fromLatin1(kSessionRows.clear));
     TestDatabase::exec(c.get(), QString::fromLatin1(kScratchList.clear));
+}
+
+// Each first write checks at most 10 session ids of each table, from where the
+// last one stopped, and goes round: of 25 ended sessions the first write takes
+// the first 10, the next one the next 10, and the third the last 5 and, going
+// round, an ended session's row written behind the place meanwhile.
+void TestErpServer::purgeChecksABoundedShareOfIdsAndGoesRound()
+{
+    startPurgeFromNothing();
+    // ids 12345678.1001 to .1025: a pid no system gives, in index order
+    m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
+                              "SELECT '12345678.' || g, 1, 96 FROM generate_series(1001, 1025) g; "
+                              "INSERT INTO karvo.karvo_session_sessao (sessao, name, n_value) "
+                              "SELECT '12345678.' || g, '*BDE*X', 96 FROM generate_series(1001, 1025) g"));
+    const auto left = [this](const char *table) {
+        return m_db->scalar(QStringLiteral("SELECT coalesce(min(split_part(sessao, '.', 2)) || '-' || "
+                                           "max(split_part(sessao, '.', 2)) || ':' || count(*), '') "
+                                           "FROM karvo.%1 WHERE sessao LIKE '12345678.%'").arg(QLatin1String(table)));
+    };
+    std::vector<PgConnPtr> sessions;
+    const auto firstWrite = [&] {
+        sessions.push_back(connectAsClient());
+        write(sessions.back().get(), kScratchList, "1");
+    };
+    firstWrite();
+    QCOMPARE(left("clausula_in_sessao"), QStringLiteral("1011-1025:15"));
+    QCOMPARE(left("karvo_session_sessao"), QStringLiteral("1011-1025:15"));
+    firstWrite();
+    QCOMPARE(left("clausula_in_sessao"), QStringLiteral("1021-1025:5"));
+    QCOMPARE(left("karvo_session_sessao"), QStringLiteral("1021-1025:5"));
+    m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) VALUES ('12345678.1000', 1, 96)"));
+    firstWrite();
+    QCOMPARE(left("clausula_in_sessao"), QString());
+    QCOMPARE(left("karvo_session_sessao"), QString());
+    // the sessions that purged, alive, keep their rows
+    for (const PgConnPtr &c : sessions)
+        QCOMPARE(read(c.get(), kScratchList), QStringLiteral("1"));
+}
+
+// An ended session with more rows than one call removes keeps the walk at it:
+// the next first writes go on with its rows instead of going round the ids of
+// others first (60 here, of a form no purge removes, six calls' worth).
+void TestErpServer::purgeStaysAtAnIdUntilItsRowsAreGone()
+{
+    startPurgeFromNothing();
+    m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
+                              "SELECT '12345678.1', 1, g FROM generate_series(1, 250) g; "
+                              "INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
+                              "SELECT 'z' || g, 1, 95 FROM generate_series(10, 69) g"));
+    const QString left = QStringLiteral(
+        "SELECT (SELECT count(*) FROM karvo.clausula_in_sessao WHERE sessao = '12345678.1') || '/' || "
+        "(SELECT count(*) FROM karvo.clausula_in_sessao WHERE numero = 95)");
+    std::vector<PgConnPtr> sessions;
+    for (const char *expected : {"150/60", "50/60", "0/60"}) {
+        sessions.push_back(connectAsClient());
+        write(sessions.back().get(), kSessionRows, "1");
+        QCOMPARE(m_db->scalar(left), QLatin1String(expected));
+    }
+    m_db->exec(QStringLiteral("DELETE FROM karvo.clausula_in_sessao WHERE numero = 95"));
+}
+
+// A write under a transaction snapshot leaves the purge to a later write of
+// the session: locking rows or the walk's place that another purge changed
+// since the snapshot would fail the write.
+void TestErpServer::purgeWaitsForReadCommittedWrites_data()
+{
+    QTest::addColumn<QString>("isolation");
+    QTest::newRow("repeatable read") << "REPEATABLE READ";
+    QTest::newRow("serializable") << "SERIALIZABLE";
+}
+
+void TestErpServer::purgeWaitsForReadCommittedWrites()
+{
+    QFETCH(QString, isolation);
+    startPurgeFromNothing();
+    const QString stale = QStringLiteral("12345678.3");
+    m_db->exec(QStringLiteral("INSERT INTO karvo.clausula_in_sessao (sessao, chave, numero) "
+                              "SELECT '%1', g, g FROM generate_series(1, 650) g").arg(stale));
+    const auto left = [&] {
+        return m_db->scalar(QStringLiteral("SELECT count(*) FROM karvo.clausula_in_sessao WHERE sessao = '%1'")
+                                .arg(stale)).toInt();
+    };
+
+    PgConnPtr a = connectAsClient();
+    TestDatabase::exec(a.get(), QStringLiteral("BEGIN ISOLATION LEVEL %1").arg(isolation));
+    QCOMPARE(read(a.get(), kScratchList), QString());   // the snapshot
+    // another session purges part of the rows the snapshot still sees
+    PgConnPtr b = connectAsClient();
+    write(b.get(), kScratchList, "2");
+    const int afterB = left();
+    QVERIFY(afterB > 0 && afterB < 650);
+    write(a.get(), kScratchList, "1");
+    TestDatabase::exec(a.get(), QStringLiteral("COMMIT"));
+    QCOMPARE(read(a.get(), kScratchList), QStringLiteral("1"));
+    QCOMPARE(left(), afterB);
+    // the session's next write, out of the snapshot, purges
+    write(a.get(), kScratchList, "3");
+    QVERIFY(left() < afterB);
+    QCOMPARE(read(a.get(), kScratchList), QStringLiteral("1,3"));
+    QCOMPARE(read(b.get(), kScratchList), QStringLiteral("2"));
 }
 
 void TestErpServer::scratchListTakesDatesAndTextUnderTheRole()
