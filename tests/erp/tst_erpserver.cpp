@@ -91,8 +91,8 @@ private slots:
     void purgeTakesABoundedShareAndNeverWaits();
     void purgeChecksABoundedShareOfIdsAndGoesRound();
     void purgeStaysAtAnIdUntilItsRowsAreGone();
-    void purgeWaitsForReadCommittedWrites_data();
-    void purgeWaitsForReadCommittedWrites();
+    void purgeIsLeftToWritesOutsideASnapshot_data();
+    void purgeIsLeftToWritesOutsideASnapshot();
     void scratchListTakesDatesAndTextUnderTheRole();
 
     void serverFunction_data();
@@ -441,14 +441,14 @@ void TestErpServer::purgeStaysAtAnIdUntilItsRowsAreGone()
 // A write under a transaction snapshot leaves the purge to a later write of
 // the session: locking rows or the walk's place that another purge changed
 // since the snapshot would fail the write.
-void TestErpServer::purgeWaitsForReadCommittedWrites_data()
+void TestErpServer::purgeIsLeftToWritesOutsideASnapshot_data()
 {
     QTest::addColumn<QString>("isolation");
     QTest::newRow("repeatable read") << "REPEATABLE READ";
     QTest::newRow("serializable") << "SERIALIZABLE";
 }
 
-void TestErpServer::purgeWaitsForReadCommittedWrites()
+void TestErpServer::purgeIsLeftToWritesOutsideASnapshot()
 {
     QFETCH(QString, isolation);
     startPurgeFromNothing();
