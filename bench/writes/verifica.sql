@@ -20,14 +20,16 @@ WITH compras AS (
      emps AS (SELECT DISTINCT codigo_empresa e FROM karvo_mat.almoxarifado WHERE codigo_empresa IS NOT NULL
               UNION SELECT codigo_empresa FROM karvo_mat.nota_entrada),
      alms AS (SELECT codigo_almoxarifado a FROM karvo_mat.almoxarifado
-              UNION SELECT codigo_almoxarifado FROM karvo_mat.item_entrada)
-SELECT (SELECT count(*) FROM karvo_mat.item_entrada i
-          LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-         WHERE (i.data_entrada IS DISTINCT FROM n.data_entrada
-                OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa)
-           AND NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente p
-                            WHERE p.sequencial_nota_entrada = i.sequencial_nota_entrada
-                              AND p.item = i.item)) AS copias_velhas,
+              UNION SELECT codigo_almoxarifado FROM karvo_mat.item_entrada),
+     -- the items whose copies differ from their invoice's (NULL without one)
+     velhas AS (SELECT i.sequencial_nota_entrada s, i.item
+                  FROM karvo_mat.item_entrada i
+                  LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
+                 WHERE i.data_entrada IS DISTINCT FROM n.data_entrada
+                    OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa)
+SELECT (SELECT count(*) FROM velhas v
+         WHERE NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente p
+                            WHERE p.sequencial_nota_entrada = v.s AND p.item = v.item)) AS copias_velhas,
        (SELECT count(*) FROM dias, mats, emps
          WHERE karvo_mat.custo_medio(m, d, e) IS DISTINCT FROM
                (SELECT sum(c.q * c.vu) / nullif(sum(c.q), 0) FROM compras c
@@ -45,7 +47,4 @@ SELECT (SELECT count(*) FROM karvo_mat.item_entrada i
          WHERE (SELECT u.valor_unitario FROM karvo_mat.ultima_entrada_local(m, e, a, d) u) IS DISTINCT FROM
                (SELECT c.vu FROM compras c WHERE c.m = mats.m AND c.en = emps.e AND c.a = alms.a AND c.dn::date <= d
                  ORDER BY c.dn DESC, c.s DESC, c.item DESC LIMIT 1)) AS ultima_local,
-       (SELECT count(*) FROM karvo_mat.item_entrada i
-          LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
-         WHERE i.data_entrada IS DISTINCT FROM n.data_entrada
-            OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa) AS copias_velhas_todas;
+       (SELECT count(*) FROM velhas) AS copias_velhas_todas;

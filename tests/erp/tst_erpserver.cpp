@@ -721,15 +721,12 @@ void TestErpServer::concurrentPurchasesOfOneMaterialBothCount()
 const char *const kStaleCopies = R"SQL(
 SELECT count(*) FROM karvo_mat.item_entrada i
   LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
- WHERE i.data_entrada IS DISTINCT FROM n.data_entrada OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa
-)SQL";
-const char *const kUnlistedStaleCopies = R"SQL(
-SELECT count(*) FROM karvo_mat.item_entrada i
-  LEFT JOIN karvo_mat.nota_entrada n ON n.sequencial_nota_entrada = i.sequencial_nota_entrada
  WHERE (i.data_entrada IS DISTINCT FROM n.data_entrada OR i.codigo_empresa_nota IS DISTINCT FROM n.codigo_empresa)
+)SQL";
+const QString kUnlistedStaleCopies = QString::fromLatin1(kStaleCopies) + QStringLiteral(R"SQL(
    AND NOT EXISTS (SELECT FROM karvo_mat.item_entrada_copia_pendente p
                     WHERE p.sequencial_nota_entrada = i.sequencial_nota_entrada AND p.item = i.item)
-)SQL";
+)SQL");
 
 // Session A holds a transaction open with its write while session B writes and
 // commits (B waits for A where our locks make it); A may write again while B
@@ -843,7 +840,7 @@ void TestErpServer::twoSessionsRacing()
         if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
             error += QString::fromUtf8(PQresultErrorMessage(r.get()));
     }
-    const QString unlisted = column(watcher.get(), QString::fromLatin1(kUnlistedStaleCopies));
+    const QString unlisted = column(watcher.get(), kUnlistedStaleCopies);
     const QString mismatches = column(watcher.get(), QString::fromLatin1(kValuationMismatches));
     // A later writer of the invoices takes the listed items again.
     TestDatabase::exec(b.get(), QStringLiteral("UPDATE karvo_mat.nota_entrada SET nota_entrada = nota_entrada "
